@@ -1,0 +1,4 @@
+#include "dialogabout.h"
+
+DialogAbout::DialogAbout(QWidget *parent) : QDialog(parent) {}
+DialogAbout::~DialogAbout() = default;
