@@ -13,6 +13,9 @@ public:
     explicit DialogAbout(QWidget *parent = nullptr);
     ~DialogAbout() override;
 
+private slots:
+    void on_pushButton_Pay_clicked();
+
 private:
     Ui_DialogAbout *ui = nullptr;
 };

@@ -1,0 +1,29 @@
+// Typed text → hex characters → bytes; the normalised text of those bytes must
+// convert back to the same bytes.
+#include "hex.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray raw(reinterpret_cast<const char *>(data), int(size));
+    const QString text = QString::fromUtf8(raw);
+
+    const QByteArray chars = core::hexCharsFromText(text);
+    if (chars.size() % 2 != 0)
+        abort();
+    const QByteArray bytes = core::bytesFromHexChars(chars);
+    if (bytes.size() != chars.size() / 2)
+        abort();
+
+    for (const auto letterCase : {core::LetterCase::Upper, core::LetterCase::Lower}) {
+        const QString normalised = core::hexPairs(bytes, letterCase);
+        if (core::bytesFromHexChars(core::hexCharsFromText(normalised)) != bytes)
+            abort();
+    }
+
+    // Raw bytes as hex characters, whatever they are, never read out of range.
+    (void)core::bytesFromHexChars(raw);
+    return 0;
+}

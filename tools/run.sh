@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what Talvimor needs, builds it and starts it.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/tools/install-deps.sh"
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVIMOR_BUILD_TESTS=OFF -DTALVIMOR_BUILD_BENCH=OFF
+cmake --build "$top/build" -j"$(nproc)"
+exec "$top/build/app/Talvimor"

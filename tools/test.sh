@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what Talvimor needs, builds it with its tests and runs the whole suite.
+#   tools/test.sh              the suite
+#   tools/test.sh --sanitize   the suite again, built with AddressSanitizer and UBSan in build-asan/
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+bash "$top/tools/install-deps.sh"
+
+if [ "${1:-}" = "--sanitize" ]; then
+    build="$top/build-asan"
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTALVIMOR_SANITIZE=ON -DTALVIMOR_BUILD_BENCH=OFF
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+    export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+else
+    build="$top/build"
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" -j"$jobs"
+cd "$build"
+QT_QPA_PLATFORM=offscreen ctest -j"$jobs" --output-on-failure
