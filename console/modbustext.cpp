@@ -1,4 +1,11 @@
 #include "modbustext.h"
 
-// Entries live until the program ends, so the members are never freed.
+// The window keeps its entries until the program ends; an entry owns its three values.
 ModbusText::ModbusText() : Key(new QString), Display(new QString), Life(new int(0)) {}
+
+ModbusText::~ModbusText()
+{
+    delete Key;
+    delete Display;
+    delete Life;
+}

@@ -2,6 +2,7 @@
 #define MODBUSTEXT_H
 
 #include <QString>
+#include <QtGlobal>
 
 // One entry of the Modbus view: the latest decoded reply of one device address
 // and function code, and the refresh ticks it stays visible.
@@ -9,6 +10,8 @@ class ModbusText
 {
 public:
     ModbusText();
+    ~ModbusText();
+    Q_DISABLE_COPY(ModbusText)
 
     QString *Key;
     QString *Display;

@@ -15,7 +15,11 @@ QByteArray hexCharsFromText(const QString &text);
 // not read gives 0x00, and only the low 8 bits of a value are kept.
 QByteArray bytesFromHexChars(const QByteArray &chars);
 
-enum class LetterCase { Upper, Lower };
+enum class LetterCase
+{
+    Upper,
+    Lower
+};
 
 // Bytes as two-digit groups joined by single blanks, nothing after the last.
 QString hexPairs(const QByteArray &bytes, LetterCase letterCase);

@@ -10,7 +10,8 @@ constexpr int kReceiveBufferLimit = 3000;
 
 // How many bytes a store takes from the front once the buffer is past the limit,
 // before the bound to the limit itself applies.
-enum class TrimRule {
+enum class TrimRule
+{
     ChunkAndLineFeed, // a TCP server's client: the chunk's size plus its line feed
     ChunkOnly,        // a TCP client and a UDP client: the chunk's size
     None              // a UDP server

@@ -159,9 +159,11 @@ void MainWindow::on_pushButton_RemoveEthernet_clicked()
             continue;
         delete EthernetConnectList[i];
         EthernetConnectList.remove(i);
-        // Taking the current item out moves the current item and refreshes the
-        // view.
-        delete tree->takeTopLevelItem(index.row());
+        // The row above becomes current, else the one below (the view alone would prefer
+        // the one below); the change refreshes the receive view, the link already gone.
+        const int row = index.row();
+        tree->setCurrentItem(row > 0 ? tree->topLevelItem(row - 1) : tree->topLevelItem(row + 1));
+        delete tree->takeTopLevelItem(row);
         break;
     }
 

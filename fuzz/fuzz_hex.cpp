@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray raw(reinterpret_cast<const char *>(data), int(size));
+    // No copy: reads past the input land in AddressSanitizer's red zone.
+    const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
     const QString text = QString::fromUtf8(raw);
 
     const QByteArray chars = core::hexCharsFromText(text);
@@ -19,11 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (const auto letterCase : {core::LetterCase::Upper, core::LetterCase::Lower}) {
         const QString normalised = core::hexPairs(bytes, letterCase);
+        if (normalised.size() != (bytes.isEmpty() ? 0 : bytes.size() * 3 - 1))
+            abort();
         if (core::bytesFromHexChars(core::hexCharsFromText(normalised)) != bytes)
             abort();
     }
 
-    // Raw bytes as hex characters, whatever they are, never read out of range.
-    (void)core::bytesFromHexChars(raw);
+    // Raw bytes as hex characters, whatever they are.
+    if (core::bytesFromHexChars(raw).size() != int(size + 1) / 2)
+        abort();
     return 0;
 }

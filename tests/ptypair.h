@@ -77,8 +77,24 @@ public:
         return true;
     }
 
-    // Reads what arrives within `timeoutMs`, until `expected` bytes are in (or, with
-    // expected < 0, until the line has been quiet for the whole timeout).
+    // Whatever has arrived so far, without waiting (for callers that run an event loop).
+    QByteArray readAvailable()
+    {
+        QByteArray out;
+        for (;;) {
+            pollfd p{masterFd, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
+                return out;
+            char buf[4096];
+            const ssize_t n = ::read(masterFd, buf, sizeof buf);
+            if (n <= 0)
+                return out;
+            out.append(buf, int(n));
+        }
+    }
+
+    // Blocks, without an event loop, for what arrives within `timeoutMs`: until `expected`
+    // bytes are in (or, with expected < 0, until the line has been quiet that long).
     QByteArray read(int expected, int timeoutMs = 2000)
     {
         QByteArray out;

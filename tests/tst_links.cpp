@@ -1,6 +1,7 @@
 #include "ethernetconnect.h"
 #include "receivebuffer.h"
 
+#include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -38,7 +39,7 @@ quint16 freeTcpPort()
 quint16 freeUdpPort()
 {
     QUdpSocket probe;
-    return probe.bind(QHostAddress::LocalHost, 0) ? probe.localPort() : 0;
+    return probe.bind(QHostAddress(QHostAddress::LocalHost), 0) ? probe.localPort() : 0;
 }
 
 // A free port may be taken by a test running in parallel before the link binds it: retry.
@@ -166,10 +167,10 @@ struct Feed
                 return false;
             spies = std::make_unique<LinkSpies>(link.get());
             farUdp = std::make_unique<QUdpSocket>();
-            return farUdp->bind(QHostAddress::LocalHost, 0);
+            return farUdp->bind(QHostAddress(QHostAddress::LocalHost), 0);
         case Kind::UdpClient:
             farUdp = std::make_unique<QUdpSocket>();
-            if (!farUdp->bind(QHostAddress::LocalHost, 0))
+            if (!farUdp->bind(QHostAddress(QHostAddress::LocalHost), 0))
                 return false;
             link = buildUdpClient("127.0.0.1", farUdp->localPort(), &linkPort);
             if (!link)
@@ -255,6 +256,7 @@ private slots:
 
     void udpServerAnswersLastSender();
     void udpClientDropsOtherSenders();
+    void udpClientComparesAddressText();
     void emptyDatagram_data();
     void emptyDatagram();
 
@@ -347,7 +349,7 @@ void TestLinks::busyPortGivesEmptyTitle()
         QVERIFY(tcpBlocker.listen(QHostAddress::LocalHost, 0));
         port = tcpBlocker.serverPort();
     } else {
-        QVERIFY(udpBlocker.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+        QVERIFY(udpBlocker.bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress));
         port = udpBlocker.localPort();
     }
 
@@ -563,7 +565,8 @@ void TestLinks::tcpClientConnectDataDisconnect()
 
     // The page sends through the link's socket itself.
     link.TcpSocket->write("to far");
-    QTRY_COMPARE_WITH_TIMEOUT(feed.farTcp->readAll(), QByteArray("to far"), kWait);
+    QByteArray arrived;
+    QTRY_COMPARE_WITH_TIMEOUT(arrived += feed.farTcp->readAll(), QByteArray("to far"), kWait);
 
     feed.farTcp->disconnectFromHost();
     QTRY_COMPARE_WITH_TIMEOUT(feed.spies->disconnected.count(), 1, kWait);
@@ -593,7 +596,7 @@ void TestLinks::udpServerAnswersLastSender()
     EthernetConnect &link = *feed.link;
     QVERIFY(link.SideAddress.isNull());
     QUdpSocket second;
-    QVERIFY(second.bind(QHostAddress::LocalHost, 0));
+    QVERIFY(second.bind(QHostAddress(QHostAddress::LocalHost), 0));
 
     QVERIFY(feed.send("one"));
     QCOMPARE(link.SideAddress, QHostAddress(QHostAddress::LocalHost));
@@ -620,7 +623,7 @@ void TestLinks::udpClientDropsOtherSenders()
 
     // Same address, other port: dropped, but the datagram still shows in the debug output.
     QUdpSocket intruder;
-    QVERIFY(intruder.bind(QHostAddress::LocalHost, 0));
+    QVERIFY(intruder.bind(QHostAddress(QHostAddress::LocalHost), 0));
     intruder.writeDatagram("bad", QHostAddress::LocalHost, feed.linkPort);
     QTRY_COMPARE_WITH_TIMEOUT(debugLines.size(), 1, kWait);
     QCOMPARE(debugLines.at(0), debugLine);
@@ -635,6 +638,23 @@ void TestLinks::udpClientDropsOtherSenders()
     link.UdpSocket->writeDatagram("reply", link.SideAddress, link.SidePort);
     QTRY_VERIFY_WITH_TIMEOUT(feed.farUdp->hasPendingDatagrams(), kWait);
     QCOMPARE(feed.farUdp->receiveDatagram().data(), QByteArray("reply"));
+}
+
+void TestLinks::udpClientComparesAddressText()
+{
+    // The right peer and port, but the target was typed in another spelling of its address.
+    QUdpSocket far;
+    QVERIFY(far.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    quint16 linkPort = 0;
+    auto link = buildUdpClient("::ffff:127.0.0.1", far.localPort(), &linkPort);
+    QVERIFY(link);
+    QSignalSpy readData(link.get(), &EthernetConnect::EthernetReadData);
+    far.writeDatagram("spelled otherwise", QHostAddress::LocalHost, linkPort);
+    QTRY_COMPARE_WITH_TIMEOUT(debugLines.size(), 1, kWait);
+    QCOMPARE(debugLines.at(0),
+             QString("\"::ffff:127.0.0.1\" %1 \"::ffff:127.0.0.1\" %1").arg(far.localPort()));
+    QCOMPARE(readData.count(), 0);
+    QVERIFY(link->ReceiveBuffer->isEmpty());
 }
 
 void TestLinks::emptyDatagram_data()

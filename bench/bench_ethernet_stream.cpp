@@ -1,0 +1,192 @@
+// Streams data from a loopback peer into a TCP server link of a real main window whose
+// client is the current item, shown in hexadecimal, and prints one JSON line.
+//
+//   bench_ethernet_stream [megabytes]   bulk: as fast as the socket takes it (default 256)
+//   bench_ethernet_stream small         100000 writes of 16 bytes, each flushed on its own
+#include "mainwindow.h"
+
+#include "ethernetconnect.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+class MainWindowProbe
+{
+public:
+    static QVector<EthernetConnect *> &links(MainWindow *w) { return w->EthernetConnectList; }
+};
+
+namespace {
+
+double peakRssMegabytes()
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+#else
+    return -1.0;
+#endif
+}
+
+template <typename T> T *widget(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QString::fromLatin1(name));
+}
+
+int fail(const char *what)
+{
+    std::fprintf(stderr, "bench_ethernet_stream: %s\n", what);
+    return 1;
+}
+
+// The stream never holds this byte but as its very last one, so a buffer that ends with
+// it (and the chunk's line feed) means that everything has arrived, whatever the trim.
+const char kEndMark = 'Z';
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const bool small = argc > 1 && qstrcmp(argv[1], "small") == 0;
+    const int megabytes = (!small && argc > 1) ? std::max(1, atoi(argv[1])) : 256;
+    const qint64 total = small ? qint64(100000) * 16 : qint64(megabytes) * 1024 * 1024;
+
+    // The window reads and may write its settings files in the working directory.
+    QTemporaryDir workDir;
+    if (!workDir.isValid() || !QDir::setCurrent(workDir.path()))
+        return fail("no temporary directory");
+
+    MainWindow window;
+    window.show();
+    widget<QStackedWidget>(&window, "stackedWidget")->setCurrentIndex(1);
+
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::Any, 0))
+            return fail("no free port");
+        port = probe.serverPort();
+    }
+    widget<QComboBox>(&window, "comboBox_EthernetModel")->setCurrentIndex(0);
+    widget<QSpinBox>(&window, "spinBox_LocalPort")->setValue(port);
+    widget<QPushButton>(&window, "pushButton_BuildEthernet")->click();
+    if (MainWindowProbe::links(&window).size() != 1)
+        return fail("the TCP server link was not built");
+    EthernetConnect *link = MainWindowProbe::links(&window).first();
+
+    QTcpSocket sender;
+    sender.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    sender.connectToHost(QHostAddress::LocalHost, port);
+    if (!sender.waitForConnected(5000))
+        return fail("no connection");
+    auto *tree = widget<QTreeWidget>(&window, "treeWidget_EthernetList");
+    QElapsedTimer waitClient;
+    waitClient.start();
+    while (tree->topLevelItem(0)->childCount() == 0 && waitClient.elapsed() < 5000)
+        app.processEvents(QEventLoop::AllEvents, 10);
+    if (tree->topLevelItem(0)->childCount() == 0)
+        return fail("the client was not listed");
+    widget<QComboBox>(&window, "comboBox_EthernetShowMode")->setCurrentIndex(0);
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+
+    qint64 chunks = 0;
+    bool done = false;
+    QObject::connect(link, &EthernetConnect::EthernetReadData, &app, [&](QString, QByteArray buffer) {
+        ++chunks;
+        if (buffer.endsWith(QByteArray(1, kEndMark) + '\n')) {
+            done = true;
+            app.quit();
+        }
+    });
+
+    // The longest time between two turns of the event loop.
+    QElapsedTimer turnClock;
+    qint64 maxGapMs = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, &app,
+                     [&] { maxGapMs = std::max(maxGapMs, turnClock.restart()); });
+
+    qint64 queued = 0;
+    const int blockSize = small ? 16 : 64 * 1024;
+    QByteArray block(blockSize, Qt::Uninitialized);
+    for (int i = 0; i < blockSize; ++i)
+        block[i] = char('0' + i % 32); // never the end mark
+    auto nextPiece = [&] {
+        QByteArray piece = block.left(int(std::min<qint64>(blockSize, total - queued)));
+        queued += piece.size();
+        if (queued == total)
+            piece[piece.size() - 1] = kEndMark;
+        return piece;
+    };
+
+    QTimer smallWriter;
+    if (small) {
+        // One write per turn, pushed out at once, so the link sees many small chunks.
+        smallWriter.setInterval(0);
+        QObject::connect(&smallWriter, &QTimer::timeout, &app, [&] {
+            if (queued == total) {
+                smallWriter.stop();
+                return;
+            }
+            sender.write(nextPiece());
+            sender.flush();
+        });
+    } else {
+        // Keep a few blocks queued: as fast as the socket takes it, without piling up memory.
+        QObject::connect(&sender, &QTcpSocket::bytesWritten, &app, [&] {
+            while (queued < total && sender.bytesToWrite() < 4 * blockSize)
+                sender.write(nextPiece());
+        });
+    }
+
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &app, [&] { app.quit(); });
+    watchdog.start(small ? 600000 : 300000);
+
+    QElapsedTimer clock;
+    clock.start();
+    turnClock.start();
+    turn.start();
+    if (small) {
+        smallWriter.start();
+    } else {
+        while (queued < total && sender.bytesToWrite() < 4 * blockSize)
+            sender.write(nextPiece());
+    }
+    app.exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+
+    const double mb = total / (1024.0 * 1024.0);
+    std::printf("{\"bench\":\"ethernet_stream\",\"mode\":\"%s\",\"megabytes\":%.3f,\"writes\":%lld,"
+                "\"complete\":%s,\"seconds\":%.3f,\"mb_per_s\":%.2f,\"chunks\":%lld,"
+                "\"max_gap_ms\":%lld,\"peak_rss_mb\":%.1f}\n",
+                small ? "small" : "bulk", mb,
+                static_cast<long long>(small ? 100000 : (total + blockSize - 1) / blockSize),
+                done ? "true" : "false", seconds, mb / seconds, static_cast<long long>(chunks),
+                static_cast<long long>(maxGapMs), peakRssMegabytes());
+    return done ? 0 : 1;
+}
