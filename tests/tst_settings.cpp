@@ -69,7 +69,8 @@ struct PanelState
 PanelState stateOf(SendWidget *p)
 {
     return {child<QComboBox>(p, "comboBox_SendMode")->currentIndex(),
-            child<QSpinBox>(p, "spinBox_CycleTime")->value(), child<QRadioButton>(p, "radioButton_HL")->isChecked(),
+            child<QSpinBox>(p, "spinBox_CycleTime")->value(),
+            child<QRadioButton>(p, "radioButton_HL")->isChecked(),
             child<QPlainTextEdit>(p, "plainTextEdit_Send")->toPlainText(),
             child<QSlider>(p, "verticalSlider_Font")->value()};
 }
@@ -188,7 +189,8 @@ void TestSettings::firstStartWithoutFiles()
         }
     }
     // Neither the start nor the end of the program writes a file.
-    QVERIFY(QDir(workDir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+    QVERIFY(
+        QDir(workDir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
 void TestSettings::openAttemptStoresTheSerialSide_data()
@@ -203,8 +205,8 @@ void TestSettings::openAttemptStoresTheSerialSide_data()
 void TestSettings::openAttemptStoresTheSerialSide()
 {
     QFETCH(QList<int>, indexes);
-    const char *widgets[] = {"comboBox_PortName", "comboBox_Baud",     "comboBox_DataBit",
-                             "comboBox_Parity",   "comboBox_StopBit",  "comboBox_ReceiveModel"};
+    const char *widgets[] = {"comboBox_PortName", "comboBox_Baud",    "comboBox_DataBit",
+                             "comboBox_Parity",   "comboBox_StopBit", "comboBox_ReceiveModel"};
     const char *keys[] = {"comboBox_PortName", "comboBox_Baud",     "comboBox_Databits",
                           "comboBox_Parity",   "comboBox_StopBits", "comboBox_ReveiveMode"};
     {
@@ -305,7 +307,8 @@ void TestSettings::wrongKindValues()
     QCOMPARE(combo(w, "comboBox_Parity")->currentIndex(), 2);
     QCOMPARE(combo(w, "comboBox_DataBit")->currentIndex(), 0);
     QCOMPARE(combo(w, "comboBox_ReceiveModel")->currentIndex(), 0);
-    QCOMPARE(child<QPlainTextEdit>(&w, "plainTextEdit_Receive_SerialPort")->toPlainText(), QStringLiteral("42"));
+    QCOMPARE(child<QPlainTextEdit>(&w, "plainTextEdit_Receive_SerialPort")->toPlainText(),
+             QStringLiteral("42"));
 
     const PanelState one = stateOf(panel(w, 1));
     QCOMPARE(one.mode, 0);
@@ -414,7 +417,8 @@ void TestSettings::twoStartsLeaveFilesUnchanged()
                         "comboBox_PortName=4\ncomboBox_Databits=3\ncomboBox_Parity=1\n"
                         "comboBox_ReveiveMode=1\nplainTextEdit_ReceiveData=\"a, b\"\n");
     writeFile(kPanel1Ini, "[General]\nText=@ByteArray(01 02)\nModel=0\nTime=1000\nHl=true\nPointsize=12\n\n");
-    writeFile(kPanel2Ini, "[General]\r\nModel=1\r\nTime=60\r\nHl=false\r\nText=\"hi, there\"\r\nPointsize=9\r\n");
+    writeFile(kPanel2Ini,
+              "[General]\r\nModel=1\r\nTime=60\r\nHl=false\r\nText=\"hi, there\"\r\nPointsize=9\r\n");
     const QByteArray files[] = {readFile(kMainIni), readFile(kPanel1Ini), readFile(kPanel2Ini)};
 
     for (int start = 0; start < 2; ++start) {
