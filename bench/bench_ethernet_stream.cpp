@@ -134,12 +134,12 @@ int main(int argc, char *argv[])
     QByteArray block(blockSize, Qt::Uninitialized);
     for (int i = 0; i < blockSize; ++i)
         block[i] = char('0' + i % 32); // never the end mark
-    auto nextPiece = [&] {
-        QByteArray piece = block.left(int(std::min<qint64>(blockSize, total - queued)));
-        queued += piece.size();
+    auto nextBlock = [&] {
+        QByteArray part = block.left(int(std::min<qint64>(blockSize, total - queued)));
+        queued += part.size();
         if (queued == total)
-            piece[piece.size() - 1] = kEndMark;
-        return piece;
+            part[part.size() - 1] = kEndMark;
+        return part;
     };
 
     QTimer smallWriter;
@@ -151,14 +151,14 @@ int main(int argc, char *argv[])
                 smallWriter.stop();
                 return;
             }
-            sender.write(nextPiece());
+            sender.write(nextBlock());
             sender.flush();
         });
     } else {
         // Keep a few blocks queued: as fast as the socket takes it, without piling up memory.
         QObject::connect(&sender, &QTcpSocket::bytesWritten, &app, [&] {
             while (queued < total && sender.bytesToWrite() < 4 * blockSize)
-                sender.write(nextPiece());
+                sender.write(nextBlock());
         });
     }
 
@@ -175,7 +175,7 @@ int main(int argc, char *argv[])
         smallWriter.start();
     } else {
         while (queued < total && sender.bytesToWrite() < 4 * blockSize)
-            sender.write(nextPiece());
+            sender.write(nextBlock());
     }
     app.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;

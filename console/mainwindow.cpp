@@ -3,6 +3,7 @@
 
 #include "dialogabout.h"
 #include "ethernetconnect.h"
+#include "modbustext.h"
 #include "styles.h"
 
 #include <QHeaderView>
@@ -30,6 +31,8 @@ MainWindow::~MainWindow()
         if (EthernetConnectList[i])
             delete EthernetConnectList[i];
     }
+    // The entries serve as long as the window, which lives until main() returns.
+    qDeleteAll(ModbusTextList);
 }
 
 void MainWindow::Initialize()

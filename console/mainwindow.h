@@ -83,6 +83,7 @@ private:
     // Helpers of the topic files.
     void RefreshModbusView();
     void ShowSerialCounters();
+    void FlushSerialDisplay();
     void RenderEthernetBuffer(const QByteArray &buffer);
 
     qint64 SendBytes = 0;
@@ -111,6 +112,14 @@ private:
     QVector<EthernetConnect *> EthernetConnectList;
     QTimer *EthernetMovieTimer = nullptr;
     Ui_MainWindow *ui = nullptr;
+    // Receive view and chart updates held back while chunks arrive faster than they can be
+    // drawn (serialport.cpp).
+    QTimer *SerialDisplayTimer = nullptr;
+    QVector<QString> SerialPendingParagraphs;
+    int SerialPendingChars = 0;
+    QByteArray SerialPendingChartChunk;
+    bool SerialChartPending = false;
+    int SerialViewFollowValue = -1;
 
     friend class MainWindowProbe; // white-box access for the test suite
 };

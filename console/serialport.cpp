@@ -6,21 +6,36 @@
 #include "render.h"
 #include "sendwidget.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QMovie>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSerialPort>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace {
 
-// The receive view keeps only the recent chunks, so hours of traffic cannot fill memory.
+// The receive view keeps only the recent chunks, so hours of traffic cannot fill memory:
+// at most this many paragraphs and about this many characters (the newest paragraph
+// always stays).
 constexpr int kReceiveViewMaxBlocks = 1000;
+constexpr int kReceiveViewMaxChars = 2 * 1024 * 1024;
 // The port hands over at most this much at once (the rest waits in the driver), which
 // bounds a single paragraph of the view: 4 KB give 12 K characters in hexadecimal.
 constexpr qint64 kPortReadBufferSize = 4096;
+// A chunk that follows another within this time waits, with any others, for one common
+// update of the view and the chart: laying out and plotting each chunk of a flood alone
+// would cost far more than reading it.
+constexpr int kDisplayHoldMs = 50;
+// ... but no longer than until this much has gathered.
+constexpr int kDisplayHoldMaxParagraphs = 1000;
+constexpr int kDisplayHoldMaxChars = 2 * 1024 * 1024;
 
 const QSerialPort::BaudRate kBaudRates[] = {
     QSerialPort::Baud1200,  QSerialPort::Baud2400,  QSerialPort::Baud4800,  QSerialPort::Baud9600,
@@ -59,6 +74,43 @@ bool isFatalPortError(QSerialPort::SerialPortError error)
            error == QSerialPort::ResourceError;
 }
 
+// Drops the oldest paragraphs beyond the view's bounds, all in one edit. Inside an edit
+// block the cursor does not lay out the text it passes, which moving by blocks (as the
+// view's own block limit does) would do for every paragraph removed.
+void trimReceiveView(QPlainTextEdit *view)
+{
+    QTextDocument *doc = view->document();
+    int extraBlocks = doc->blockCount() - kReceiveViewMaxBlocks;
+    int extraChars = doc->characterCount() - kReceiveViewMaxChars;
+    if (extraBlocks <= 0 && extraChars <= 0)
+        return;
+    const QTextBlock last = doc->lastBlock();
+    QTextBlock keep = doc->firstBlock();
+    while (keep != last && (extraBlocks > 0 || extraChars > 0)) {
+        --extraBlocks;
+        extraChars -= keep.length();
+        keep = keep.next();
+    }
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    cursor.setPosition(keep.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+}
+
+// The view lays out a batch of paragraphs only as it paints them, and grows taller then,
+// which would leave a view that followed the newest text short of its end. Laying out
+// what the bottom of the view shows, and scrolling there, keeps it following.
+void followNewest(QPlainTextEdit *view)
+{
+    QAbstractTextDocumentLayout *layout = view->document()->documentLayout();
+    qreal height = 0;
+    for (QTextBlock b = view->document()->lastBlock(); b.isValid() && height < view->viewport()->height();
+         b = b.previous())
+        height += layout->blockBoundingRect(b).height();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+}
+
 } // namespace
 
 void MainWindow::SerialPortInitialize()
@@ -80,7 +132,19 @@ void MainWindow::SerialPortInitialize()
 
     SerialPort = new QSerialPort(this);
     SerialPort->setReadBufferSize(kPortReadBufferSize);
-    ui->plainTextEdit_Receive_SerialPort->setMaximumBlockCount(kReceiveViewMaxBlocks);
+    // Bounded by trimReceiveView; no undo history either, which would keep every chunk.
+    ui->plainTextEdit_Receive_SerialPort->setUndoRedoEnabled(false);
+
+    SerialDisplayTimer = new QTimer(this);
+    SerialDisplayTimer->setSingleShot(true);
+    SerialDisplayTimer->setInterval(kDisplayHoldMs);
+    connect(SerialDisplayTimer, &QTimer::timeout, this, [this] {
+        // Keep holding while chunks keep coming; a quiet line ends the hold.
+        if (!SerialPendingParagraphs.isEmpty() || SerialChartPending) {
+            FlushSerialDisplay();
+            SerialDisplayTimer->start();
+        }
+    });
 
     connect(SerialPort, &QSerialPort::readyRead, this, &MainWindow::ReadSerialPortData);
     // A device that goes away leaves the port open and reporting errors without end, so
@@ -181,11 +245,21 @@ void MainWindow::ReadSerialPortData()
     ReceiveBytes += chunk.size();
     label_ReceiveBytes->setText(receivedText(ReceiveBytes));
 
-    Graphics_Chart(chunk);
-
-    ui->plainTextEdit_Receive_SerialPort->appendPlainText(ui->comboBox_ReceiveModel->currentIndex() == 0
-                                                              ? core::renderTextUntilZero(chunk)
-                                                              : core::renderHexSpaced(chunk));
+    // The chunk is rendered in the display mode of its arrival, shown at once when the line
+    // was quiet, or else with the others of its burst (the chart shows the newest chunk).
+    SerialPendingParagraphs.append(ui->comboBox_ReceiveModel->currentIndex() == 0
+                                       ? core::renderTextUntilZero(chunk)
+                                       : core::renderHexSpaced(chunk));
+    SerialPendingChars += SerialPendingParagraphs.constLast().size();
+    SerialPendingChartChunk = chunk;
+    SerialChartPending = true;
+    if (!SerialDisplayTimer->isActive()) {
+        FlushSerialDisplay();
+        SerialDisplayTimer->start();
+    } else if (SerialPendingParagraphs.size() >= kDisplayHoldMaxParagraphs ||
+               SerialPendingChars >= kDisplayHoldMaxChars) {
+        FlushSerialDisplay();
+    }
 
     if (ui->checkBox_IsAnalyzeModbus->isChecked()) {
         SerialPortDataAnalysis(chunk);
@@ -195,6 +269,39 @@ void MainWindow::ReadSerialPortData()
 
     SerialMovie->start();
     SerialMovieTimer->start(2000);
+}
+
+void MainWindow::FlushSerialDisplay()
+{
+    if (SerialChartPending) {
+        Graphics_Chart(SerialPendingChartChunk);
+        SerialPendingChartChunk.clear();
+        SerialChartPending = false;
+    }
+    if (SerialPendingParagraphs.isEmpty())
+        return;
+    // One append for the whole batch: the view then lays out only what it paints, where
+    // a single new paragraph would be laid out at once, and its predecessor again.
+    QString batch;
+    batch.reserve(SerialPendingChars + SerialPendingParagraphs.size());
+    for (int i = 0; i < SerialPendingParagraphs.size(); ++i) {
+        if (i > 0)
+            batch += QLatin1Char('\n');
+        batch += SerialPendingParagraphs.at(i);
+    }
+    SerialPendingParagraphs.clear();
+    SerialPendingChars = 0;
+
+    QPlainTextEdit *view = ui->plainTextEdit_Receive_SerialPort;
+    QScrollBar *bar = view->verticalScrollBar();
+    // Following the newest text: at the end, or still where the last batch left it (laying
+    // out older text above makes the view taller without moving its scroll bar).
+    const bool following = bar->value() >= bar->maximum() || bar->value() == SerialViewFollowValue;
+    view->appendPlainText(batch);
+    trimReceiveView(view);
+    if (following)
+        followNewest(view);
+    SerialViewFollowValue = following ? bar->value() : -1;
 }
 
 void MainWindow::SendSerialPortData(QByteArray SData)

@@ -31,8 +31,7 @@ TitleKind titleKind(const QString &title)
 {
     if (title.startsWith(QLatin1Char('U')))
         return TitleKind::Udp;
-    // "TcpClient->..." against "TCP Server Port: ...": the fourth character
-    // differs.
+    // "TcpClient->..." against "TCP Server Port: ...": the fourth character differs.
     if (title.size() > 3 && title.at(3) == QLatin1Char('C'))
         return TitleKind::TcpClient;
     return TitleKind::TcpServer;
@@ -117,8 +116,7 @@ void MainWindow::on_pushButton_BuildEthernet_clicked()
         QTreeWidgetItem *item = makeItem(title, tcp ? kIconDisconnected : kIconUdp);
         if (tcp) {
             tree->addTopLevelItem(item);
-            // Runs RedisplayEthernetData at once, before the link's signals are
-            // connected.
+            // Runs RedisplayEthernetData at once, before the link's signals are connected.
             tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
             if (kind == 0) {
                 connect(link, &EthernetConnect::EthernetNewConnected, this,

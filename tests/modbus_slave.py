@@ -1,27 +1,24 @@
-"""A Modbus RTU slave for the Modbus analysis test, built from pymodbus.
+"""A Modbus RTU slave for the Modbus analysis test: pymodbus' own serial server.
 
 Usage: modbus_slave.py PORT [LIFETIME_SECONDS]
 
 Serves unit 17 on the serial device PORT with preset coils, discrete inputs,
-holding registers and input registers (addresses from 0). pymodbus frames,
-checks and decodes each request, executes it on its datastore and encodes the
-reply; this script only moves bytes between the port and pymodbus, the way
-pymodbus' own serial server does (that server needs serial_asyncio, which
-Debian installs only as a recommendation). Prints "ready" once the port is
-open and exits by itself after LIFETIME_SECONDS (default 120).
+holding registers and input registers (addresses from 0). Framing, CRC checks,
+decoding, execution on the datastore and the replies are all pymodbus' RTU
+serial server. Prints "ready" once the port is open and exits by itself after
+LIFETIME_SECONDS (default 120), so a test that dies leaves nothing running.
 """
 
+import asyncio
 import sys
-import time
 
-import serial
 from pymodbus.datastore import (
     ModbusSequentialDataBlock,
     ModbusServerContext,
     ModbusSlaveContext,
 )
-from pymodbus.factory import ServerDecoder
-from pymodbus.framer.rtu_framer import ModbusRtuFramer
+from pymodbus.server import StartAsyncSerialServer
+from pymodbus.transaction import ModbusRtuFramer
 
 UNIT = 17
 
@@ -39,27 +36,32 @@ def build_context():
     return ModbusServerContext(slaves={UNIT: store}, single=False)
 
 
+async def serve(port_name, lifetime):
+    server = await StartAsyncSerialServer(
+        context=build_context(),
+        framer=ModbusRtuFramer,
+        port=port_name,
+        baudrate=9600,
+        defer_start=True,
+    )
+    # start() raises if the port cannot be opened, but swallows other failures.
+    await server.start()
+    if server.transport is None:
+        sys.exit(f"could not open {port_name}")
+    await asyncio.sleep(0)  # let the transport hand the port to the server's handler
+    print("ready", flush=True)
+    try:
+        await asyncio.wait_for(server.serve_forever(), lifetime)
+    except asyncio.TimeoutError:
+        pass
+    finally:
+        await server.shutdown()
+
+
 def main():
     port_name = sys.argv[1]
     lifetime = float(sys.argv[2]) if len(sys.argv) > 2 else 120.0
-    context = build_context()
-    framer = ModbusRtuFramer(ServerDecoder())
-    port = serial.Serial(port_name, baudrate=9600, timeout=0.05)
-
-    def answer(request):
-        response = request.execute(context[request.unit_id])
-        response.transaction_id = request.transaction_id
-        response.unit_id = request.unit_id
-        port.write(framer.buildPacket(response))
-        port.flush()
-
-    print("ready", flush=True)
-    deadline = time.monotonic() + lifetime
-    while time.monotonic() < deadline:
-        data = port.read(256)
-        if data:
-            framer.processIncomingPacket(data, answer, unit=[UNIT])
-    port.close()
+    asyncio.run(serve(port_name, lifetime))
 
 
 if __name__ == "__main__":

@@ -27,7 +27,7 @@
 #include <memory>
 #include <optional>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
@@ -81,9 +81,6 @@ struct Window
     }
     ~Window()
     {
-        // The program keeps its entries to the end; a test's window gives them back.
-        qDeleteAll(MainWindowProbe::entries(*window));
-        MainWindowProbe::entries(*window).clear();
         window.reset();
         QDir::setCurrent(previousDir);
     }
@@ -128,7 +125,7 @@ struct Window
 
 const QString kHeaderAO1 = text("●●●●●设备地址:1  数据类型:AO  数据个数:1\n ====> ");
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
 // The far end of a pseudo-terminal pair: the window opens the device name.
 struct Pty
 {
@@ -507,7 +504,7 @@ void TestModbus::analysisOfRandomChunks()
 
 void TestModbus::refreshTimerFollowsAnalysisAndPort()
 {
-#ifndef Q_OS_UNIX
+#ifndef Q_OS_LINUX
     QSKIP("needs a pseudo-terminal");
 #else
     Pty pty;
@@ -662,7 +659,8 @@ void TestModbus::realSlave()
 
     if (!peer && peerFailure.isEmpty()) {
         QProcess probe;
-        probe.start(QStringLiteral(SYSTEM_PYTHON), {QStringLiteral("-c"), QStringLiteral("import pymodbus")});
+        probe.start(QStringLiteral(SYSTEM_PYTHON),
+                    {QStringLiteral("-c"), QStringLiteral("import pymodbus.server")});
         const bool imports = probe.waitForFinished(15000) && probe.exitStatus() == QProcess::NormalExit &&
                              probe.exitCode() == 0;
         if (!imports) {
@@ -677,7 +675,8 @@ void TestModbus::realSlave()
         }
     }
     if (peerFailure == QLatin1String("skip"))
-        QSKIP("python3-pymodbus cannot be imported by " SYSTEM_PYTHON "; install it to run this test");
+        QSKIP("pymodbus.server cannot be imported by " SYSTEM_PYTHON
+              "; install python3-pymodbus and python3-serial-asyncio to run this test");
     QVERIFY2(peer, qPrintable(peerFailure));
 
     Window &window = *peer->window;

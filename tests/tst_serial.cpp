@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 
 #include "ptypair.h"
+#include "render.h"
 #include "sendwidget.h"
 
 #include <QApplication>
@@ -173,7 +174,7 @@ private slots:
     void closeOnChange();
     void vanishingDeviceClosesThePort();
     void receiveViewKeepsRecentChunksInOrder();
-    void bigBurstArrivesInBoundedParagraphs();
+    void bigBurstStaysBoundedAndInOrder();
 
 private:
     // Opens the window's port on the pty through the port combo.
@@ -299,6 +300,7 @@ void TestSerial::splitUtf8StaysSplit()
     QTRY_COMPARE(P::received(*window), qint64(3));
 
     // Each chunk is decoded alone, in its own paragraph, so the character never forms.
+    QTRY_COMPARE(view->document()->blockCount(), 2);
     QVERIFY(!view->toPlainText().contains(QString::fromUtf8("中")));
     const QTextBlock last = view->document()->lastBlock();
     QCOMPARE(last.text(), QString::fromUtf8(character.mid(2)));
@@ -492,30 +494,33 @@ void TestSerial::receiveViewKeepsRecentChunksInOrder()
     QVERIFY(openOnPty());
     QPlainTextEdit *view = form()->plainTextEdit_Receive_SerialPort;
     form()->comboBox_ReceiveModel->setCurrentIndex(0);
+    const auto chunkText = [](int i) { return QString::number(i).rightJustified(5, QLatin1Char('0')); };
     const int chunks = 1300;
     qint64 total = 0;
     for (int i = 0; i < chunks; ++i) {
-        const QByteArray chunk = QByteArray::number(i).rightJustified(5, '0');
-        QVERIFY(pty->write(chunk));
-        total += chunk.size();
+        QVERIFY(pty->write(chunkText(i).toLatin1()));
+        total += 5;
         QVERIFY2(waitUntil([&] { return P::received(*window) == total; }), qPrintable(QString::number(i)));
     }
 
+    // A burst reaches the view within moments of its last chunk.
+    QTRY_COMPARE_WITH_TIMEOUT(view->document()->lastBlock().text(), chunkText(chunks - 1), 1000);
     const int kept = view->document()->blockCount();
     QVERIFY2(kept >= 500 && kept < chunks, qPrintable(QString::number(kept)));
     // What is kept is the newest chunks, each in its own paragraph, in order.
     QTextBlock block = view->document()->lastBlock();
     for (int i = chunks - 1; i >= chunks - kept; --i, block = block.previous())
-        QCOMPARE(block.text(), QString::number(i).rightJustified(5, QLatin1Char('0')));
+        QCOMPARE(block.text(), chunkText(i));
 }
 
-void TestSerial::bigBurstArrivesInBoundedParagraphs()
+void TestSerial::bigBurstStaysBoundedAndInOrder()
 {
+    window->resize(900, 700);
     form()->comboBox_ReceiveModel->setCurrentIndex(1);
     QVERIFY(openOnPty());
-    QByteArray burst(256 * 1024, '\0');
+    QByteArray burst(1024 * 1024, '\0');
     for (int i = 0; i < burst.size(); ++i)
-        burst[i] = char(i * 7);
+        burst[i] = char((i * 7) ^ (i >> 9));
 
     // Written from the test's side while the window reads: the pty takes a few KB at once.
     ::fcntl(pty->master(), F_SETFL, ::fcntl(pty->master(), F_GETFL) | O_NONBLOCK);
@@ -530,19 +535,29 @@ void TestSerial::bigBurstArrivesInBoundedParagraphs()
             }
             return P::received(*window) == burst.size();
         },
-        20000));
+        30000));
 
-    // Every paragraph is one chunk of at most a few KB, and together they are the burst.
+    const QString expected = core::renderHexSpaced(burst);
     QPlainTextEdit *view = form()->plainTextEdit_Receive_SerialPort;
+    QTRY_VERIFY_WITH_TIMEOUT(view->document()->lastBlock().text().size() > 0 &&
+                                 expected.endsWith(view->document()->lastBlock().text()),
+                             2000);
+    QTest::qWait(200); // any batch still held back
+
+    // Each paragraph is one chunk of at most a few KB; the oldest ones were dropped to keep
+    // the view within a few MB of text, and the rest is the tail of the burst, in order.
     QString shown;
     for (QTextBlock b = view->document()->firstBlock(); b.isValid(); b = b.next()) {
         QVERIFY2(b.length() <= 3 * 4096 + 1, qPrintable(QString::number(b.length())));
         shown += b.text();
     }
-    QString expected;
-    for (const char c : burst)
-        expected += QString::asprintf("%02X ", unsigned(static_cast<unsigned char>(c)));
-    QVERIFY(shown == expected);
+    QVERIFY2(shown.size() < expected.size() && shown.size() > expected.size() / 4,
+             qPrintable(QString::number(shown.size())));
+    QVERIFY(expected.endsWith(shown));
+    // The view followed the flood: its bottom shows the newest paragraph.
+    const QPoint bottom(10, view->viewport()->height() - 10);
+    QCOMPARE(view->cursorForPosition(bottom).block().blockNumber(),
+             view->document()->lastBlock().blockNumber());
 }
 
 QTEST_MAIN(TestSerial)

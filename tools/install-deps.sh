@@ -19,6 +19,7 @@ packages=(
   python3
   python3-pymodbus
   python3-serial
+  python3-serial-asyncio
   # sanitizer and fuzzing builds
   clang
   libclang-rt-14-dev

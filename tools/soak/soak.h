@@ -1,0 +1,101 @@
+// Shared by the soak programs: memory and CPU readings of this process, bounded waits
+// that keep the event loop running, and one-line reports.
+#ifndef TOOLS_SOAK_SOAK_H
+#define TOOLS_SOAK_SOAK_H
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+namespace soak {
+
+// Resident set size now, in MB (not the peak: a soak watches whether it levels off).
+inline double rssMB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return -1;
+    return double(fields.at(1).toLongLong()) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+inline double cpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` has passed; returns `done`.
+template <typename F> bool waitUntil(F done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+inline void spin(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+template <typename T> T *widget(QWidget &window, const char *name)
+{
+    T *found = window.findChild<T *>(QString::fromLatin1(name));
+    if (!found) {
+        std::fprintf(stderr, "no widget %s\n", name);
+        std::exit(1);
+    }
+    return found;
+}
+
+// The window writes its settings files into the working directory: keep them out of
+// the caller's folder.
+class ScratchDirectory
+{
+public:
+    ScratchDirectory()
+    {
+        if (!dir.isValid() || !QDir::setCurrent(dir.path())) {
+            std::fprintf(stderr, "no scratch directory\n");
+            std::exit(1);
+        }
+    }
+    ~ScratchDirectory() { QDir::setCurrent(QDir::tempPath()); }
+    QString path() const { return dir.path(); }
+
+private:
+    QTemporaryDir dir;
+};
+
+// The offscreen platform, unless the caller chose one.
+inline void preferOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+inline int verdict(const char *name, bool passed)
+{
+    std::printf("%s: %s\n", name, passed ? "PASS" : "FAIL");
+    std::fflush(stdout);
+    return passed ? 0 : 1;
+}
+
+} // namespace soak
+
+#endif // TOOLS_SOAK_SOAK_H

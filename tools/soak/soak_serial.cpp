@@ -1,0 +1,160 @@
+// Serial soak: N MB (argument, default 1024) of random bytes through a pty into the
+// window's open port, in hexadecimal mode with Modbus analysis on. The resident size
+// must level off: the last 100 MB may add less than 10 MB. A second argument bounds the
+// run in seconds (default 7200); a run cut short reports what it saw and fails.
+#include "mainwindow.h"
+
+#include "ptypair.h"
+#include "soak.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+class MainWindowProbe
+{
+public:
+    static QSerialPort *port(MainWindow &w) { return w.SerialPort; }
+    static qint64 received(MainWindow &w) { return w.ReceiveBytes; }
+};
+
+namespace {
+
+constexpr qint64 kMB = 1024 * 1024;
+
+// Writes the block to a non-blocking descriptor, waiting while the pty is full; gives
+// up when `stop` is set.
+bool writeAll(int fd, const QByteArray &block, const std::atomic<bool> &stop)
+{
+    qint64 done = 0;
+    while (done < block.size()) {
+        if (stop)
+            return false;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        const ssize_t n = ::write(fd, block.constData() + done, size_t(block.size() - done));
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                continue;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    soak::preferOffscreen();
+    QApplication app(argc, argv);
+    const int megabytes = argc > 1 ? std::max(101, std::atoi(argv[1])) : 1024;
+    const int maxSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7200;
+    const qint64 total = qint64(megabytes) * kMB;
+    soak::ScratchDirectory scratch;
+
+    PtyPair pty;
+    if (!pty.isValid()) {
+        std::fprintf(stderr, "openpty failed\n");
+        return 1;
+    }
+    MainWindow window;
+    window.show();
+    soak::widget<QComboBox>(window, "comboBox_ReceiveModel")->setCurrentIndex(1);
+    soak::widget<QCheckBox>(window, "checkBox_IsAnalyzeModbus")->click();
+    auto *names = soak::widget<QComboBox>(window, "comboBox_PortName");
+    names->addItem(pty.slavePath());
+    names->setCurrentIndex(names->count() - 1);
+    soak::widget<QPushButton>(window, "pushButton_Open")->click();
+    QSerialPort *port = MainWindowProbe::port(window);
+    if (!port->isOpen()) {
+        std::fprintf(stderr, "could not open %s\n", qPrintable(pty.slavePath()));
+        return 1;
+    }
+
+    // RSS and time at every MB that the received total crosses, read after the window
+    // has handled the chunk (this slot is connected after the window's own).
+    std::vector<double> rssAt(size_t(megabytes) + 1, -1);
+    std::vector<double> secondsAt(size_t(megabytes) + 1, -1);
+    QElapsedTimer clock;
+    int nextMB = 1;
+    rssAt[0] = soak::rssMB();
+    secondsAt[0] = 0;
+    QObject::connect(port, &QSerialPort::readyRead, &app, [&] {
+        const qint64 received = MainWindowProbe::received(window);
+        while (nextMB <= megabytes && received >= qint64(nextMB) * kMB) {
+            rssAt[size_t(nextMB)] = soak::rssMB();
+            secondsAt[size_t(nextMB)] = double(clock.elapsed()) / 1000.0;
+            if (nextMB % 64 == 0) {
+                std::printf("soak_serial: %d MB, %.0f s, rss %.1f MB\n", nextMB, secondsAt[size_t(nextMB)],
+                            rssAt[size_t(nextMB)]);
+                std::fflush(stdout);
+            }
+            ++nextMB;
+        }
+        if (received >= total)
+            app.quit();
+    });
+    bool timedOut = false;
+    QTimer::singleShot(maxSeconds * 1000, &app, [&] {
+        timedOut = true;
+        app.quit();
+    });
+
+    ::fcntl(pty.master(), F_SETFL, ::fcntl(pty.master(), F_GETFL) | O_NONBLOCK);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> writeFailed{false};
+    clock.start();
+    // Made as they are written, so the soak's own memory stays out of the reading; a
+    // blocking write waits whenever the pty is full.
+    std::thread writer([&] {
+        std::mt19937_64 random(20231231);
+        QByteArray block(64 * 1024, Qt::Uninitialized);
+        for (qint64 done = 0; done < total && !stop; done += block.size()) {
+            for (int i = 0; i < block.size(); i += 8) {
+                const quint64 word = random();
+                std::memcpy(block.data() + i, &word, 8);
+            }
+            if (!writeAll(pty.master(), block, stop)) {
+                writeFailed = !stop;
+                return;
+            }
+        }
+    });
+    app.exec();
+    stop = true;
+    writer.join();
+    port->close();
+
+    const int reached = nextMB - 1;
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    std::printf("soak_serial: received %d of %d MB in %.0f s (%.2f MB/s)%s\n", reached, megabytes, seconds,
+                reached / std::max(seconds, 0.001), timedOut ? ", cut short by the time bound" : "");
+    if (writeFailed)
+        std::printf("soak_serial: the pty write failed\n");
+    bool passed = !timedOut && !writeFailed && reached == megabytes;
+    if (reached > 100) {
+        const double growth = rssAt[size_t(reached)] - rssAt[size_t(reached - 100)];
+        std::printf(
+            "soak_serial: rss at start %.1f MB, at 100 MB %.1f MB, at %d MB %.1f MB, at %d MB %.1f MB; "
+            "the last 100 MB added %.1f MB (limit 10)\n",
+            rssAt[0], rssAt[100], reached - 100, rssAt[size_t(reached - 100)], reached,
+            rssAt[size_t(reached)], growth);
+        passed = passed && growth < 10.0;
+    } else {
+        passed = false;
+    }
+    return soak::verdict("soak_serial", passed);
+}
