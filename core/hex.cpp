@@ -31,20 +31,23 @@ QByteArray bytesFromHexChars(const QByteArray &chars)
     return bytes;
 }
 
-QString hexPairs(const QByteArray &bytes, LetterCase letterCase)
+void putHexPair(QChar *out, unsigned char byte, LetterCase letterCase)
 {
     static const char upper[] = "0123456789ABCDEF";
     static const char lower[] = "0123456789abcdef";
     const char *digits = letterCase == LetterCase::Upper ? upper : lower;
+    out[0] = QLatin1Char(digits[byte >> 4]);
+    out[1] = QLatin1Char(digits[byte & 0x0F]);
+}
+
+QString hexPairs(const QByteArray &bytes, LetterCase letterCase)
+{
     if (bytes.isEmpty())
         return QString();
     QString text(bytes.size() * 3 - 1, QLatin1Char(' '));
     QChar *out = text.data();
-    for (int i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i * 3] = QLatin1Char(digits[b >> 4]);
-        out[i * 3 + 1] = QLatin1Char(digits[b & 0x0F]);
-    }
+    for (int i = 0; i < bytes.size(); ++i)
+        putHexPair(out + i * 3, static_cast<unsigned char>(bytes[i]), letterCase);
     return text;
 }
 

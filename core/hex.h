@@ -24,6 +24,9 @@ enum class LetterCase
 // Bytes as two-digit groups joined by single blanks, nothing after the last.
 QString hexPairs(const QByteArray &bytes, LetterCase letterCase);
 
+// Writes one byte's two digits at out[0] and out[1].
+void putHexPair(QChar *out, unsigned char byte, LetterCase letterCase);
+
 } // namespace core
 
 #endif // CORE_HEX_H

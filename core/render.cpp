@@ -1,37 +1,29 @@
 #include "render.h"
 
-namespace core {
+#include "hex.h"
 
-namespace {
-const char kDigits[] = "0123456789ABCDEF";
-}
+namespace core {
 
 QString renderHexSpaced(const QByteArray &bytes)
 {
-    QString text(bytes.size() * 3, QLatin1Char(' '));
-    QChar *out = text.data();
-    for (int i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i * 3] = QLatin1Char(kDigits[b >> 4]);
-        out[i * 3 + 1] = QLatin1Char(kDigits[b & 0x0F]);
-    }
-    return text;
+    return bytes.isEmpty() ? QString() : hexPairs(bytes, LetterCase::Upper) + QLatin1Char(' ');
 }
 
 QString renderHexLines(const QByteArray &bytes)
 {
-    QString text;
-    text.reserve(bytes.size() * 3);
+    QString text(bytes.size() * 3, Qt::Uninitialized);
+    QChar *out = text.data();
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b == 0x0A) {
-            text.append(QLatin1Char('\n'));
+            *out++ = QLatin1Char('\n');
             continue;
         }
-        text.append(QLatin1Char(kDigits[b >> 4]));
-        text.append(QLatin1Char(kDigits[b & 0x0F]));
-        text.append(QLatin1Char(' '));
+        putHexPair(out, b, LetterCase::Upper);
+        out[2] = QLatin1Char(' ');
+        out += 3;
     }
+    text.truncate(int(out - text.constData()));
     return text;
 }
 

@@ -47,6 +47,18 @@ QTreeWidgetItem *findTopLevelItem(const QTreeWidget *tree, const QString &title)
     return nullptr;
 }
 
+// Showing and clearing use the first client of that name, in list order.
+const EthernetTcpSocket *findFirstClient(const QVector<EthernetConnect *> &links, const QString &name)
+{
+    for (const EthernetConnect *link : links) {
+        for (const EthernetTcpSocket &client : link->TcpSockets) {
+            if (*client.ClientName == name)
+                return &client;
+        }
+    }
+    return nullptr;
+}
+
 QTreeWidgetItem *makeItem(const QString &text, const char *iconPath)
 {
     auto *item = new QTreeWidgetItem;
@@ -226,14 +238,8 @@ void MainWindow::RedisplayEthernetData()
     const QString text = current->text(0);
 
     if (current->parent()) {
-        for (const EthernetConnect *link : qAsConst(EthernetConnectList)) {
-            for (const EthernetTcpSocket &client : link->TcpSockets) {
-                if (*client.ClientName == text) {
-                    RenderEthernetBuffer(*client.ReceiveBuffer);
-                    return;
-                }
-            }
-        }
+        if (const EthernetTcpSocket *client = findFirstClient(EthernetConnectList, text))
+            RenderEthernetBuffer(*client->ReceiveBuffer);
         return;
     }
 
@@ -324,14 +330,9 @@ void MainWindow::on_pushButton_ClearEthernetData_clicked()
     const QString text = current->text(0);
 
     if (current->parent()) {
-        for (const EthernetConnect *link : qAsConst(EthernetConnectList)) {
-            for (const EthernetTcpSocket &client : link->TcpSockets) {
-                if (*client.ClientName == text) {
-                    client.ReceiveBuffer->clear();
-                    ui->plainTextEdit_Receive_Ethernet->clear();
-                    return;
-                }
-            }
+        if (const EthernetTcpSocket *client = findFirstClient(EthernetConnectList, text)) {
+            client->ReceiveBuffer->clear();
+            ui->plainTextEdit_Receive_Ethernet->clear();
         }
         return;
     }
