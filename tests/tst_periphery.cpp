@@ -49,14 +49,16 @@ using DialogStep = std::function<void(QWidget *)>;
 int answerDialogs(const std::function<void()> &trigger, const QVector<DialogStep> &steps)
 {
     int seen = 0;
-    QPointer<QWidget> last;
+    // A dialog that was answered may stay the active modal for a moment after the next one
+    // closes; answer each dialog once.
+    QVector<QPointer<QWidget>> answered;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == last)
+        if (!modal || answered.contains(modal))
             return;
-        last = modal;
+        answered.append(modal);
         if (seen < steps.size())
             steps[seen](modal);
         else

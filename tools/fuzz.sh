@@ -6,7 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-200000}
 build="$top/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTALVIMOR_BUILD_FUZZ=ON -DTALVIMOR_BUILD_TESTS=OFF -DTALVIMOR_BUILD_BENCH=OFF >/dev/null
+    -DTALVIMOR_BUILD_FUZZ=ON -DTALVIMOR_BUILD_TESTS=OFF -DTALVIMOR_BUILD_BENCH=OFF -DTALVIMOR_BUILD_SOAK=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzz_hex fuzz_modbus fuzz_receivebuffer >/dev/null
 
 # Longest input per target: a Modbus frame is at most 260 bytes; the buffer target

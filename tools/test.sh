@@ -9,7 +9,7 @@ bash "$top/tools/install-deps.sh"
 
 if [ "${1:-}" = "--sanitize" ]; then
     build="$top/build-asan"
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTALVIMOR_SANITIZE=ON -DTALVIMOR_BUILD_BENCH=OFF
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTALVIMOR_SANITIZE=ON -DTALVIMOR_BUILD_BENCH=OFF -DTALVIMOR_BUILD_SOAK=OFF
     # Qt is built without frame pointers: only the slow unwinder sees far enough up a
     # leak's stack for the suppressions to tell Qt's own one-time allocations apart.
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:fast_unwind_on_malloc=0:malloc_context_size=10"

@@ -6,8 +6,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -35,22 +37,31 @@ inline double cpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Runs the event loop until `done` holds or `timeoutMs` has passed; returns `done`.
+// Runs the event loop until `done` holds or `timeoutMs` has passed; returns `done`. The
+// loop sleeps between events and looks at `done` every millisecond.
 template <typename F> bool waitUntil(F done, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+    tick.start();
     while (!done()) {
         if (clock.elapsed() > timeoutMs)
             return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        loop.exec();
     }
     return true;
 }
 
+// Runs the event loop for `ms`, asleep whenever nothing happens.
 inline void spin(int ms)
 {
-    waitUntil([] { return false; }, ms);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 template <typename T> T *widget(QWidget &window, const char *name)

@@ -1,6 +1,6 @@
 // Serial soak: N MB (argument, default 1024) of random bytes through a pty into the
 // window's open port, in hexadecimal mode with Modbus analysis on. The resident size
-// must level off: the last 100 MB may add less than 10 MB. A second argument bounds the
+// must level off: the last 100 MB may lift its peak by less than 10 MB. A second argument bounds the
 // run in seconds (default 7200); a run cut short reports what it saw and fails.
 #include "mainwindow.h"
 
@@ -146,12 +146,20 @@ int main(int argc, char **argv)
         std::printf("soak_serial: the pty write failed\n");
     bool passed = !timedOut && !writeFailed && reached == megabytes;
     if (reached > 100) {
-        const double growth = rssAt[size_t(reached)] - rssAt[size_t(reached - 100)];
+        // The view and the allocator make the reading swing by several MB from one MB to
+        // the next: what counts is how far the last 100 MB lift the peak seen before them.
+        const auto first = rssAt.begin() + 1;
+        const auto lastPart = rssAt.begin() + (reached - 100) + 1;
+        const double peakBefore = *std::max_element(first, lastPart);
+        const double peakLast = *std::max_element(lastPart, rssAt.begin() + reached + 1);
+        const double growth = peakLast - peakBefore;
         std::printf(
-            "soak_serial: rss at start %.1f MB, at 100 MB %.1f MB, at %d MB %.1f MB, at %d MB %.1f MB; "
-            "the last 100 MB added %.1f MB (limit 10)\n",
+            "soak_serial: rss at start %.1f MB, at 100 MB %.1f MB, at %d MB %.1f MB, at %d MB %.1f MB\n",
             rssAt[0], rssAt[100], reached - 100, rssAt[size_t(reached - 100)], reached,
-            rssAt[size_t(reached)], growth);
+            rssAt[size_t(reached)]);
+        std::printf("soak_serial: peak rss up to %d MB %.1f MB, in the last 100 MB %.1f MB: the last 100 MB "
+                    "added %.1f MB (limit 10)\n",
+                    reached - 100, peakBefore, peakLast, std::max(0.0, growth));
         passed = passed && growth < 10.0;
     } else {
         passed = false;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <random>
 
 class MainWindowProbe
@@ -68,13 +69,15 @@ int main(int argc, char **argv)
     qint64 stored = 0;
     int largestBuffer = 0;
     bool endsWithNewest = true;
-    QByteArray lastSent;
-    QObject::connect(link, &EthernetConnect::EthernetReadData, &app,
-                     [&](const QString &, const QByteArray &buffer) {
-                         ++stored;
-                         largestBuffer = std::max(largestBuffer, int(buffer.size()));
-                         endsWithNewest = endsWithNewest && buffer.endsWith(lastSent + '\n');
-                     });
+    std::deque<QByteArray> inFlight; // sent and not yet stored, oldest first
+    QObject::connect(
+        link, &EthernetConnect::EthernetReadData, &app, [&](const QString &, const QByteArray &buffer) {
+            ++stored;
+            largestBuffer = std::max(largestBuffer, int(buffer.size()));
+            endsWithNewest = endsWithNewest && !inFlight.empty() && buffer.endsWith(inFlight.front() + '\n');
+            if (!inFlight.empty())
+                inFlight.pop_front();
+        });
 
     QUdpSocket sender;
     if (!sender.bind(QHostAddress(QHostAddress::LocalHost), 0)) {
@@ -83,7 +86,7 @@ int main(int argc, char **argv)
     }
     const QHostAddress loopback(QHostAddress::LocalHost);
     std::mt19937 random(1000000);
-    QByteArray payload(512, Qt::Uninitialized);
+    QByteArray payload(512 + 64, Qt::Uninitialized);
     for (char &b : payload)
         b = char(random());
 
@@ -97,8 +100,8 @@ int main(int argc, char **argv)
             rssBaseline = soak::rssMB();
         for (int i = 0; i < kBurst && sent < datagrams; ++i, ++sent) {
             const int size = int(random() % 513);
-            lastSent = payload.left(size);
-            if (sender.writeDatagram(lastSent, loopback, port) != size) {
+            inFlight.push_back(payload.mid(int(random() % 64), size));
+            if (sender.writeDatagram(inFlight.back(), loopback, port) != size) {
                 lost = true;
                 break;
             }
