@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 
 #include "ethernetconnect.h"
+#include "loopback.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -82,13 +82,9 @@ int main(int argc, char *argv[])
     window.show();
     widget<QStackedWidget>(&window, "stackedWidget")->setCurrentIndex(1);
 
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::Any, 0))
-            return fail("no free port");
-        port = probe.serverPort();
-    }
+    const quint16 port = freeTcpPort();
+    if (port == 0)
+        return fail("no free port");
     widget<QComboBox>(&window, "comboBox_EthernetModel")->setCurrentIndex(0);
     widget<QSpinBox>(&window, "spinBox_LocalPort")->setValue(port);
     widget<QPushButton>(&window, "pushButton_BuildEthernet")->click();

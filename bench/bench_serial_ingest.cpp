@@ -4,25 +4,18 @@
 // holds every byte, peak RSS, and the time of the last MB against the first.
 #include "mainwindow.h"
 
-#include "../tests/ptypair.h"
+#include "ptypair.h"
+#include "soak.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QSerialPort>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <random>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -37,57 +30,25 @@ namespace {
 
 constexpr qint64 kMB = 1024 * 1024;
 
-double peakRssMB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // KB on Linux
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    soak::preferOffscreen();
     QApplication app(argc, argv);
 
     const int megabytes = argc > 1 ? std::max(2, std::atoi(argv[1])) : 64;
     const qint64 total = qint64(megabytes) * kMB;
 
-    // Opening the port writes the settings file: keep it in a scratch directory.
-    QTemporaryDir workDir;
-    if (!workDir.isValid() || !QDir::setCurrent(workDir.path())) {
-        std::fprintf(stderr, "no scratch directory\n");
-        return 1;
-    }
+    // Opening the port writes the settings file.
+    soak::ScratchDirectory scratch;
 
     PtyPair pty;
-    if (!pty.isValid()) {
-        std::fprintf(stderr, "openpty failed\n");
-        return 1;
-    }
-
     MainWindow window;
     window.show();
-    auto *names = window.findChild<QComboBox *>(QStringLiteral("comboBox_PortName"));
-    auto *mode = window.findChild<QComboBox *>(QStringLiteral("comboBox_ReceiveModel"));
-    auto *analyze = window.findChild<QCheckBox *>(QStringLiteral("checkBox_IsAnalyzeModbus"));
-    auto *open = window.findChild<QPushButton *>(QStringLiteral("pushButton_Open"));
-    if (!names || !mode || !analyze || !open) {
-        std::fprintf(stderr, "form incomplete\n");
-        return 1;
-    }
-    mode->setCurrentIndex(1);
-    analyze->click();
-    names->addItem(pty.slavePath());
-    names->setCurrentIndex(names->count() - 1);
-    open->click();
     QSerialPort *port = MainWindowProbe::port(window);
-    if (!port->isOpen()) {
-        std::fprintf(stderr, "could not open %s\n", qPrintable(pty.slavePath()));
+    if (!soak::openInHexWithModbus(window, pty, port))
         return 1;
-    }
 
     // Timestamps at every MB boundary that the received total crosses, taken right after
     // the window has handled the chunk (this slot is connected after the window's own).
@@ -110,21 +71,10 @@ int main(int argc, char **argv)
     std::atomic<bool> writeFailed{false};
     clock.start();
     crossedAtNs[0] = 0;
-    // The bytes are made as they are written, so that the benchmark's own memory stays
-    // out of the peak RSS; a blocking write waits whenever the pty is full.
+    // A blocking write waits whenever the pty is full.
     std::thread writer([&] {
-        std::mt19937_64 random(20230917);
-        QByteArray block(64 * 1024, Qt::Uninitialized);
-        for (qint64 done = 0; done < total; done += block.size()) {
-            for (int i = 0; i < block.size(); i += 8) {
-                const quint64 word = random();
-                std::memcpy(block.data() + i, &word, 8);
-            }
-            if (!pty.write(block)) {
-                writeFailed = true;
-                return;
-            }
-        }
+        writeFailed = !soak::writeRandomBlocks(total, 20230917,
+                                               [&](const QByteArray &block) { return pty.write(block); });
     });
     const int rc = app.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
@@ -139,7 +89,7 @@ int main(int argc, char **argv)
     std::printf(
         "{\"bench\":\"serial_ingest\",\"mb\":%d,\"seconds\":%.3f,\"mb_per_s\":%.2f,\"peak_rss_mb\":%.1f,"
         "\"first_mb_s\":%.4f,\"last_mb_s\":%.4f,\"last_vs_first\":%.2f}\n",
-        megabytes, seconds, double(megabytes) / seconds, peakRssMB(), firstMB, lastMB,
+        megabytes, seconds, double(megabytes) / seconds, soak::peakRssMB(), firstMB, lastMB,
         firstMB > 0 ? lastMB / firstMB : 0.0);
     return 0;
 }

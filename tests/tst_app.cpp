@@ -1,6 +1,8 @@
 // Start-up state of the main window, its status bar, page switching and dialogs.
 #include "mainwindow.h"
 
+#include "modal.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -26,31 +28,6 @@ QPushButton *buttonWithText(QWidget *root, const QString &text)
             return button;
     }
     return nullptr;
-}
-
-// Runs `check` on the modal dialog that `trigger` opens, then closes it.
-bool withModal(const std::function<void()> &trigger, const std::function<void(QWidget *)> &check)
-{
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        poll.stop();
-        seen = true;
-        check(modal);
-        modal->close();
-    });
-    QTimer::singleShot(5000, &poll, [&] {
-        poll.stop();
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    poll.start();
-    trigger();
-    return seen;
 }
 
 } // namespace
@@ -164,7 +141,8 @@ void TestApp::aboutDialogRevealsQrCode()
 {
     MainWindow w;
     w.show();
-    QPushButton *about = buttonWithText(w.findChild<QStatusBar *>("statusbar"), QString::fromUtf8("关于软件"));
+    QPushButton *about =
+        buttonWithText(w.findChild<QStatusBar *>("statusbar"), QString::fromUtf8("关于软件"));
     QVERIFY(about);
 
     bool hiddenFirst = false;
@@ -182,10 +160,9 @@ void TestApp::aboutDialogRevealsQrCode()
     QVERIFY(shownAfterPay);
 
     bool shownAtOnce = false;
-    QVERIFY(withModal([&] { about->click(); },
-                      [&](QWidget *dialog) {
-                          shownAtOnce = !dialog->findChild<QLabel *>("label_QrCode")->isHidden();
-                      }));
+    QVERIFY(withModal(
+        [&] { about->click(); },
+        [&](QWidget *dialog) { shownAtOnce = !dialog->findChild<QLabel *>("label_QrCode")->isHidden(); }));
     QVERIFY(shownAtOnce);
 }
 

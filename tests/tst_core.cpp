@@ -3,6 +3,7 @@
 
 #include "crc16.h"
 #include "hex.h"
+#include "hexsendrows.h"
 #include "receivebuffer.h"
 #include "render.h"
 
@@ -12,14 +13,6 @@ Q_DECLARE_METATYPE(core::TrimRule)
 Q_DECLARE_METATYPE(core::CrcOrder)
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (const int v : values)
-        out.append(char(v));
-    return out;
-}
 
 // A recognisable stream, so that a trim from the wrong end shows up in the content.
 QByteArray pattern(int size, int seed = 0)
@@ -122,29 +115,17 @@ void TestCore::bytesFromHexChars()
 // The whole road of a hexadecimal send: typed text, bytes, normalised box text.
 void TestCore::typedTextToBoxText_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::addColumn<QString>("box");
-
-    QTest::newRow("0a bc") << "0a bc" << bytes({0x0A, 0xBC}) << "0A BC";
-    QTest::newRow("abc") << "abc" << bytes({0x0A, 0xBC}) << "0A BC";
-    QTest::newRow("12 3") << "12 3" << bytes({0x01, 0x23}) << "01 23";
-    QTest::newRow("line feed between digits") << "1\n2" << bytes({0x12}) << "12";
-    QTest::newRow("hello") << "hello" << bytes({0x00, 0x00, 0x00}) << "00 00 00";
-    QTest::newRow("-1") << "-1" << bytes({0xFF}) << "FF";
-    QTest::newRow("+F") << "+F" << bytes({0x0F}) << "0F";
-    QTest::newRow("tab") << "2\t" << bytes({0x02}) << "02";
-    QTest::newRow("only blanks") << "    " << QByteArray() << QString();
+    addHexSendRows();
 }
 
 void TestCore::typedTextToBoxText()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, expected);
-    QFETCH(QString, box);
+    QFETCH(QString, boxAfter);
     const QByteArray sent = core::bytesFromHexChars(core::hexCharsFromText(text));
     QCOMPARE(sent, expected);
-    QCOMPARE(core::hexPairs(sent, core::LetterCase::Upper), box);
+    QCOMPARE(core::hexPairs(sent, core::LetterCase::Upper), boxAfter);
 }
 
 void TestCore::hexPairs_data()

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 
 #include "ethernetconnect.h"
+#include "loopback.h"
 #include "sendwidget.h"
 
 #include <QApplication>
@@ -86,18 +87,6 @@ bool hasIcon(const QTreeWidgetItem *item, const char *path)
     return item->icon(0).pixmap(16).toImage() == QIcon(QString::fromLatin1(path)).pixmap(16).toImage();
 }
 
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::Any, 0) ? probe.serverPort() : 0;
-}
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    return probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0) ? probe.localPort() : 0;
-}
-
 QString clientName(const QTcpSocket &peer)
 {
     return QStringLiteral("127.0.0.1 Port: ") + QString::number(peer.localPort());
@@ -149,6 +138,8 @@ private:
     // A TCP client link connected to a listener of the test's; returns the peer's socket.
     QTcpSocket *connectedTcpClient(QTcpServer &listener,
                                    const QHostAddress &address = QHostAddress::LocalHost);
+    // A TCP server link on a free port with `client` connected; true once its item shows the client.
+    bool tcpServerWithClient(QTcpSocket &client);
 
     QTemporaryDir workDir;
     MainWindow *window = nullptr;
@@ -213,6 +204,18 @@ QTcpSocket *TestEthPage::connectedTcpClient(QTcpServer &listener, const QHostAdd
     while (!hasIcon(item, kConnected) && clock.elapsed() < 5000)
         QTest::qWait(10);
     return hasIcon(item, kConnected) ? peer : nullptr;
+}
+
+bool TestEthPage::tcpServerWithClient(QTcpSocket &client)
+{
+    const int row = tree()->topLevelItemCount();
+    const quint16 port = freeTcpPort();
+    if (build(TcpServer, QString(), 1, port).isEmpty())
+        return false;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    if (!client.waitForConnected(5000))
+        return false;
+    return QTest::qWaitFor([&] { return tree()->topLevelItem(row)->childCount() == 1; }, 5000);
 }
 
 void TestEthPage::kindSwitchShowsTheKindsInputs_data()
@@ -663,12 +666,8 @@ void TestEthPage::sendToEveryTarget()
     QUdpSocket udpPeer;
     QVERIFY(udpPeer.bind(QHostAddress(QHostAddress::LocalHost), 0));
     if (target == QLatin1String("tcp server client")) {
-        const quint16 port = freeTcpPort();
-        QVERIFY(!build(TcpServer, QString(), 1, port).isEmpty());
         tcpPeer.reset(new QTcpSocket);
-        tcpPeer->connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(tcpPeer->waitForConnected(5000));
-        QTRY_COMPARE(tree()->topLevelItem(0)->childCount(), 1);
+        QVERIFY(tcpServerWithClient(*tcpPeer));
         tree()->setCurrentItem(tree()->topLevelItem(0)->child(0));
     } else if (target == QLatin1String("tcp client")) {
         tcpPeer.reset(connectedTcpClient(listener));
@@ -709,12 +708,8 @@ void TestEthPage::sendWithoutTarget()
     QVERIFY(!animating());
 
     // A TCP server's own item is no target.
-    const quint16 port = freeTcpPort();
-    QVERIFY(!build(TcpServer, QString(), 1, port).isEmpty());
     QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, port);
-    QVERIFY(client.waitForConnected(5000));
-    QTRY_COMPARE(tree()->topLevelItem(0)->childCount(), 1);
+    QVERIFY(tcpServerWithClient(client));
     tree()->setCurrentItem(tree()->topLevelItem(0));
     send(QStringLiteral("A B C"), 0);
     QCOMPARE(ui->plainTextEdit_Send_Ethernet->toPlainText(), QStringLiteral("0a bc"));
@@ -788,14 +783,10 @@ void TestEthPage::clearing()
     QTcpServer listener;
     std::unique_ptr<QTcpSocket> peer(connectedTcpClient(listener));
     QVERIFY(peer);
-    const quint16 serverPort = freeTcpPort();
-    QVERIFY(!build(TcpServer, QString(), 1, serverPort).isEmpty());
+    QTcpSocket client;
+    QVERIFY(tcpServerWithClient(client));
     const quint16 udpPort = freeUdpPort();
     QVERIFY(!build(UdpServer, QString(), 1, udpPort).isEmpty());
-    QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, serverPort);
-    QVERIFY(client.waitForConnected(5000));
-    QTRY_COMPARE(tree()->topLevelItem(1)->childCount(), 1);
     QUdpSocket udpPeer;
     QVERIFY(udpPeer.bind(QHostAddress(QHostAddress::LocalHost), 0));
     ui->comboBox_EthernetShowMode->setCurrentIndex(1);
@@ -849,12 +840,8 @@ void TestEthPage::removeIgnoresNoLinkItem()
     ui->pushButton_RemoveEthernet->click();
     QVERIFY(ui->label_EthernetAnimation->isHidden());
 
-    const quint16 port = freeTcpPort();
-    QVERIFY(!build(TcpServer, QString(), 1, port).isEmpty());
     QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, port);
-    QVERIFY(client.waitForConnected(5000));
-    QTRY_COMPARE(tree()->topLevelItem(0)->childCount(), 1);
+    QVERIFY(tcpServerWithClient(client));
 
     // A client item, then no current item.
     tree()->setCurrentItem(tree()->topLevelItem(0)->child(0));
@@ -936,12 +923,8 @@ void TestEthPage::removeCurrentLinkRendersNewCurrent()
 
 void TestEthPage::destructorDeletesEveryLinkOnce()
 {
-    const quint16 port = freeTcpPort();
-    QVERIFY(!build(TcpServer, QString(), 1, port).isEmpty());
     QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, port);
-    QVERIFY(client.waitForConnected(5000));
-    QTRY_COMPARE(tree()->topLevelItem(0)->childCount(), 1);
+    QVERIFY(tcpServerWithClient(client));
     QTcpServer listener;
     std::unique_ptr<QTcpSocket> peer(connectedTcpClient(listener));
     QVERIFY(peer);

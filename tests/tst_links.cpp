@@ -1,4 +1,5 @@
 #include "ethernetconnect.h"
+#include "loopback.h"
 #include "receivebuffer.h"
 
 #include <QNetworkDatagram>
@@ -28,18 +29,6 @@ void captureDebugLines(QtMsgType type, const QMessageLogContext &context, const 
     }
     if (previousHandler)
         previousHandler(type, context, message);
-}
-
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    return probe.bind(QHostAddress(QHostAddress::LocalHost), 0) ? probe.localPort() : 0;
 }
 
 // A free port may be taken by a test running in parallel before the link binds it: retry.

@@ -1,6 +1,8 @@
 // Chart of the latest chunk, number base converter, receive view colour, font size and saving.
 #include "mainwindow.h"
 
+#include "modal.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
@@ -39,44 +41,6 @@ public:
 };
 
 namespace {
-
-using DialogStep = std::function<void(QWidget *)>;
-
-// Runs `trigger` and answers the modal dialogs it opens, one step per new dialog, in
-// order. Steps act through queued calls, so that a dialog opened by the previous
-// one's answer gets its own turn. Returns how many dialogs came; a dialog beyond
-// the steps is rejected and counted too.
-int answerDialogs(const std::function<void()> &trigger, const QVector<DialogStep> &steps)
-{
-    int seen = 0;
-    // A dialog that was answered may stay the active modal for a moment after the next one
-    // closes; answer each dialog once.
-    QVector<QPointer<QWidget>> answered;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || answered.contains(modal))
-            return;
-        answered.append(modal);
-        if (seen < steps.size())
-            steps[seen](modal);
-        else
-            QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
-        ++seen;
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [&] {
-        poll.stop();
-        while (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    poll.start();
-    deadline.start(10000);
-    trigger();
-    return seen;
-}
 
 DialogStep chooseColor(const QColor &color)
 {

@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 
 #include "ethernetconnect.h"
+#include "loopback.h"
 #include "ptypair.h"
 #include "sendwidget.h"
 
@@ -172,12 +173,6 @@ void countDebugLines(QtMsgType type, const QMessageLogContext &context, const QS
         return;
     }
     previousHandler(type, context, message);
-}
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    return probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0) ? probe.localPort() : 0;
 }
 
 #ifdef Q_OS_LINUX

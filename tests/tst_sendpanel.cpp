@@ -1,6 +1,7 @@
 // The send panel as the user meets it: its form, hexadecimal and text sends, the CRC button,
 // periodic sending, font and colour, and its settings reports and restore.
 
+#include "hexsendrows.h"
 #include "mainwindow.h"
 #include "sendwidget.h"
 #include "styles.h"
@@ -52,14 +53,6 @@ QString boxStyle(const QString &color, int pointSize)
 {
     return QString::fromUtf8(kTextBoxBaseStyle) + color +
            QString::fromUtf8("font: %1pt \"微软雅黑\";\n").arg(pointSize);
-}
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (const int v : values)
-        out.append(char(v));
-    return out;
 }
 
 // Collects warnings while alive, to catch by-name slots that bind to nothing.
@@ -356,20 +349,7 @@ void TestSendPanel::slotsBindByName()
 
 void TestSendPanel::hexSend_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::addColumn<QString>("boxAfter");
-
-    QTest::newRow("0a bc") << "0a bc" << bytes({0x0A, 0xBC}) << "0A BC";
-    QTest::newRow("abc") << "abc" << bytes({0x0A, 0xBC}) << "0A BC";
-    QTest::newRow("12 3") << "12 3" << bytes({0x01, 0x23}) << "01 23";
-    QTest::newRow("line feed between digits") << "1\n2" << bytes({0x12}) << "12";
-    QTest::newRow("hello") << "hello" << bytes({0x00, 0x00, 0x00}) << "00 00 00";
-    QTest::newRow("-1") << "-1" << bytes({0xFF}) << "FF";
-    QTest::newRow("+F") << "+F" << bytes({0x0F}) << "0F";
-    QTest::newRow("tab") << "2\t" << bytes({0x02}) << "02";
-    QTest::newRow("only blanks") << "   " << QByteArray() << QString();
-    QTest::newRow("only blanks and line feeds") << " \n \n" << QByteArray() << QString();
+    addHexSendRows();
 }
 
 void TestSendPanel::hexSend()

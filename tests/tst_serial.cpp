@@ -3,6 +3,7 @@
 // settings change and on a device that goes away.
 #include "mainwindow.h"
 
+#include "modal.h"
 #include "ptypair.h"
 #include "render.h"
 #include "sendwidget.h"
@@ -107,34 +108,6 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
         QTest::qWait(1);
     }
     return true;
-}
-
-// Closes the modal dialog that `trigger` opens; returns whether one appeared.
-bool closeModalOpenedBy(const std::function<void()> &trigger, QString *shownText = nullptr)
-{
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        poll.stop();
-        seen = true;
-        if (shownText) {
-            for (QLabel *label : modal->findChildren<QLabel *>())
-                *shownText += label->text();
-        }
-        modal->close();
-    });
-    QTimer::singleShot(5000, &poll, [&] {
-        poll.stop();
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    poll.start();
-    trigger();
-    return seen;
 }
 
 double cpuSeconds()
@@ -415,7 +388,8 @@ void TestSerial::openFailureShowsDialog()
     QFile::remove(QStringLiteral("C:/Talvimora/MainWindow.ini"));
 
     QString message;
-    QVERIFY(closeModalOpenedBy([&] { ui->pushButton_Open->click(); }, &message));
+    QVERIFY(withModal([&] { ui->pushButton_Open->click(); },
+                      [&](QWidget *dialog) { message = labelTexts(dialog); }));
     QVERIFY2(message.contains(QString::fromUtf8("打开失败，串口不存在或被占用！")), qPrintable(message));
     QVERIFY(!P::port(*window)->isOpen());
     QCOMPARE(ui->pushButton_Open->text(), kOpenText);

@@ -3,6 +3,7 @@
 // writes nothing. Each test runs in its own temporary working directory.
 #include "mainwindow.h"
 
+#include "modal.h"
 #include "ptypair.h"
 #include "sendwidget.h"
 
@@ -66,6 +67,21 @@ struct PanelState
     int fontSize;
 };
 
+bool operator==(const PanelState &a, const PanelState &b)
+{
+    return a.mode == b.mode && a.period == b.period && a.highFirst == b.highFirst && a.text == b.text &&
+           a.fontSize == b.fontSize;
+}
+
+// Found by QCOMPARE, so that a mismatch shows both states in full.
+char *toString(const PanelState &s)
+{
+    return QTest::toString(QStringLiteral("mode %1, period %2, high first %3, text \"%4\", font size %5")
+                               .arg(QString::number(s.mode), QString::number(s.period),
+                                    QLatin1String(s.highFirst ? "yes" : "no"), s.text,
+                                    QString::number(s.fontSize)));
+}
+
 PanelState stateOf(SendWidget *p)
 {
     return {child<QComboBox>(p, "comboBox_SendMode")->currentIndex(),
@@ -108,24 +124,7 @@ QVariant valueOf(const QString &path, const char *key)
 // Returns whether the dialog appeared.
 bool clickOpen(MainWindow &w)
 {
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            poll.stop();
-            seen = true;
-            modal->close();
-        }
-    });
-    QTimer::singleShot(5000, &poll, [&] {
-        poll.stop();
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    poll.start();
-    child<QPushButton>(&w, "pushButton_Open")->click();
-    return seen;
+    return withModal([&] { child<QPushButton>(&w, "pushButton_Open")->click(); });
 }
 
 } // namespace
@@ -179,14 +178,8 @@ void TestSettings::firstStartWithoutFiles()
         QCOMPARE(combo(w, "comboBox_ReceiveModel")->currentText(), QString::fromUtf8("显示-字符串"));
         // The form's sample text is replaced by the (missing) stored text.
         QCOMPARE(child<QPlainTextEdit>(&w, "plainTextEdit_Receive_SerialPort")->toPlainText(), QString());
-        for (int number : {1, 2}) {
-            const PanelState s = stateOf(panel(w, number));
-            QCOMPARE(s.mode, 0);
-            QCOMPARE(s.period, 50);
-            QCOMPARE(s.highFirst, false);
-            QCOMPARE(s.text, QString());
-            QCOMPARE(s.fontSize, 5);
-        }
+        for (int number : {1, 2})
+            QCOMPARE(stateOf(panel(w, number)), (PanelState{0, 50, false, QString(), 5}));
     }
     // Neither the start nor the end of the program writes a file.
     QVERIFY(
@@ -253,18 +246,8 @@ void TestSettings::panelReportsStoreAndRestore()
     QVERIFY(!QFile::exists(kMainIni));
 
     MainWindow next;
-    const PanelState one = stateOf(panel(next, 1));
-    QCOMPARE(one.mode, 1);
-    QCOMPARE(one.period, 777);
-    QCOMPARE(one.highFirst, true);
-    QCOMPARE(one.text, text);
-    QCOMPARE(one.fontSize, 17);
-    const PanelState two = stateOf(panel(next, 2));
-    QCOMPARE(two.mode, 0);
-    QCOMPARE(two.period, 50000);
-    QCOMPARE(two.highFirst, false);
-    QCOMPARE(two.text, QString());
-    QCOMPARE(two.fontSize, 50);
+    QCOMPARE(stateOf(panel(next, 1)), (PanelState{1, 777, true, text, 17}));
+    QCOMPARE(stateOf(panel(next, 2)), (PanelState{0, 50000, false, QString(), 50}));
 }
 
 void TestSettings::typingWritesThePanelFileEachTime()
@@ -310,18 +293,9 @@ void TestSettings::wrongKindValues()
     QCOMPARE(child<QPlainTextEdit>(&w, "plainTextEdit_Receive_SerialPort")->toPlainText(),
              QStringLiteral("42"));
 
-    const PanelState one = stateOf(panel(w, 1));
-    QCOMPARE(one.mode, 0);
-    QCOMPARE(one.period, 50);
-    QCOMPARE(one.highFirst, true); // any text but "0", "false" or empty is true
-    QCOMPARE(one.text, QStringLiteral("12"));
-    QCOMPARE(one.fontSize, 5);
-    const PanelState two = stateOf(panel(w, 2));
-    QCOMPARE(two.mode, 1);
-    QCOMPARE(two.period, 300);
-    QCOMPARE(two.highFirst, false);
-    QCOMPARE(two.text, QString());
-    QCOMPARE(two.fontSize, 20);
+    // High first: any text but "0", "false" or empty is true.
+    QCOMPARE(stateOf(panel(w, 1)), (PanelState{0, 50, true, QStringLiteral("12"), 5}));
+    QCOMPARE(stateOf(panel(w, 2)), (PanelState{1, 300, false, QString(), 20}));
 }
 
 void TestSettings::outOfRangeValues()

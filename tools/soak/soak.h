@@ -1,19 +1,28 @@
-// Shared by the soak programs: memory and CPU readings of this process, bounded waits
-// that keep the event loop running, and one-line reports.
+// Shared by the soak programs and the serial benchmark: memory and CPU readings of this
+// process, bounded waits that keep the event loop running, feeding a port and one-line reports.
 #ifndef TOOLS_SOAK_SOAK_H
 #define TOOLS_SOAK_SOAK_H
 
+#include "ptypair.h"
+
+#include <QAbstractButton>
+#include <QByteArray>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <random>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace soak {
@@ -28,6 +37,14 @@ inline double rssMB()
     if (fields.size() < 2)
         return -1;
     return double(fields.at(1).toLongLong()) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The peak resident set size so far, in MB (what a benchmark reports).
+inline double peakRssMB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // KB on Linux
 }
 
 inline double cpuSeconds()
@@ -72,6 +89,45 @@ template <typename T> T *widget(QWidget &window, const char *name)
         std::exit(1);
     }
     return found;
+}
+
+// Sets the window's serial side to hexadecimal display with Modbus analysis on and opens
+// its `port` on the pty's slave; says why and returns false when that fails.
+inline bool openInHexWithModbus(QWidget &window, const PtyPair &pty, const QSerialPort *port)
+{
+    if (!pty.isValid()) {
+        std::fprintf(stderr, "openpty failed\n");
+        return false;
+    }
+    widget<QComboBox>(window, "comboBox_ReceiveModel")->setCurrentIndex(1);
+    widget<QAbstractButton>(window, "checkBox_IsAnalyzeModbus")->click();
+    auto *names = widget<QComboBox>(window, "comboBox_PortName");
+    names->addItem(pty.slavePath());
+    names->setCurrentIndex(names->count() - 1);
+    widget<QAbstractButton>(window, "pushButton_Open")->click();
+    if (!port->isOpen()) {
+        std::fprintf(stderr, "could not open %s\n", qPrintable(pty.slavePath()));
+        return false;
+    }
+    return true;
+}
+
+// Hands `total` bytes of seeded random data to `write` in 64 KB blocks, each made just
+// before it goes, so that the caller's own memory stays out of the readings. Stops at the
+// first block that `write` refuses; returns whether all went.
+template <typename Write> bool writeRandomBlocks(qint64 total, quint64 seed, Write write)
+{
+    std::mt19937_64 random(seed);
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    for (qint64 done = 0; done < total; done += block.size()) {
+        for (int i = 0; i < block.size(); i += 8) {
+            const quint64 word = random();
+            std::memcpy(block.data() + i, &word, 8);
+        }
+        if (!write(block))
+            return false;
+    }
+    return true;
 }
 
 // The window writes its settings files into the working directory: keep them out of

@@ -8,16 +8,11 @@
 #include "soak.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPushButton>
 #include <QSerialPort>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -66,23 +61,11 @@ int main(int argc, char **argv)
     soak::ScratchDirectory scratch;
 
     PtyPair pty;
-    if (!pty.isValid()) {
-        std::fprintf(stderr, "openpty failed\n");
-        return 1;
-    }
     MainWindow window;
     window.show();
-    soak::widget<QComboBox>(window, "comboBox_ReceiveModel")->setCurrentIndex(1);
-    soak::widget<QCheckBox>(window, "checkBox_IsAnalyzeModbus")->click();
-    auto *names = soak::widget<QComboBox>(window, "comboBox_PortName");
-    names->addItem(pty.slavePath());
-    names->setCurrentIndex(names->count() - 1);
-    soak::widget<QPushButton>(window, "pushButton_Open")->click();
     QSerialPort *port = MainWindowProbe::port(window);
-    if (!port->isOpen()) {
-        std::fprintf(stderr, "could not open %s\n", qPrintable(pty.slavePath()));
+    if (!soak::openInHexWithModbus(window, pty, port))
         return 1;
-    }
 
     // RSS and time at every MB that the received total crosses, read after the window
     // has handled the chunk (this slot is connected after the window's own).
@@ -117,21 +100,11 @@ int main(int argc, char **argv)
     std::atomic<bool> stop{false};
     std::atomic<bool> writeFailed{false};
     clock.start();
-    // Made as they are written, so the soak's own memory stays out of the reading; a
-    // blocking write waits whenever the pty is full.
+    // writeAll waits whenever the pty is full; a write cut off by `stop` is no failure.
     std::thread writer([&] {
-        std::mt19937_64 random(20231231);
-        QByteArray block(64 * 1024, Qt::Uninitialized);
-        for (qint64 done = 0; done < total && !stop; done += block.size()) {
-            for (int i = 0; i < block.size(); i += 8) {
-                const quint64 word = random();
-                std::memcpy(block.data() + i, &word, 8);
-            }
-            if (!writeAll(pty.master(), block, stop)) {
-                writeFailed = !stop;
-                return;
-            }
-        }
+        const bool all = soak::writeRandomBlocks(
+            total, 20231231, [&](const QByteArray &block) { return writeAll(pty.master(), block, stop); });
+        writeFailed = !all && !stop;
     });
     app.exec();
     stop = true;

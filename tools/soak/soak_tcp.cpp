@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 
 #include "ethernetconnect.h"
+#include "loopback.h"
 #include "soak.h"
 
 #include <QApplication>
@@ -28,12 +29,6 @@ public:
 namespace {
 
 constexpr int kStayingClients = 3;
-
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::Any, 0) ? probe.serverPort() : 0;
-}
 
 } // namespace
 

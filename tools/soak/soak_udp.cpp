@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 
 #include "ethernetconnect.h"
+#include "loopback.h"
 #include "soak.h"
 
 #include <QApplication>
@@ -27,12 +28,6 @@ public:
 };
 
 namespace {
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    return probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0) ? probe.localPort() : 0;
-}
 
 // Sent in bursts that the link has read before the next, so that none is lost in a
 // full socket buffer and each one counts.
