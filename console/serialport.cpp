@@ -30,8 +30,9 @@ constexpr int kReceiveViewMaxChars = 2 * 1024 * 1024;
 // bounds a single paragraph of the view: 4 KB give 12 K characters in hexadecimal.
 constexpr qint64 kPortReadBufferSize = 4096;
 // A chunk that follows another within this time waits, with any others, for one common
-// update of the view and the chart: laying out and plotting each chunk of a flood alone
-// would cost far more than reading it.
+// update of the view, the chart and the received counter's label: laying out, plotting
+// and relabelling (which re-lays out the whole status bar) for each chunk of a flood
+// alone would cost far more than reading it.
 constexpr int kDisplayHoldMs = 50;
 // ... but no longer than until this much has gathered.
 constexpr int kDisplayHoldMaxParagraphs = 1000;
@@ -243,10 +244,10 @@ void MainWindow::ReadSerialPortData()
 {
     const QByteArray chunk = SerialPort->readAll();
     ReceiveBytes += chunk.size();
-    label_ReceiveBytes->setText(receivedText(ReceiveBytes));
 
-    // The chunk is rendered in the display mode of its arrival, shown at once when the line
-    // was quiet, or else with the others of its burst (the chart shows the newest chunk).
+    // The total counts every chunk at once. The chunk is rendered in the display mode of its
+    // arrival and shown, with the total's label, at once when the line was quiet, or else
+    // with the others of its burst (the chart shows the newest chunk).
     SerialPendingParagraphs.append(ui->comboBox_ReceiveModel->currentIndex() == 0
                                        ? core::renderTextUntilZero(chunk)
                                        : core::renderHexSpaced(chunk));
@@ -274,6 +275,7 @@ void MainWindow::ReadSerialPortData()
 void MainWindow::FlushSerialDisplay()
 {
     if (SerialChartPending) {
+        label_ReceiveBytes->setText(receivedText(ReceiveBytes));
         Graphics_Chart(SerialPendingChartChunk);
         SerialPendingChartChunk.clear();
         SerialChartPending = false;

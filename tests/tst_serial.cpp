@@ -517,6 +517,8 @@ void TestSerial::bigBurstStaysBoundedAndInOrder()
                                  expected.endsWith(view->document()->lastBlock().text()),
                              2000);
     QTest::qWait(200); // any batch still held back
+    // The counter's label, relabelled with the view during the burst, shows the whole total.
+    QCOMPARE(P::receivedLabel(*window)->text(), receivedLabelText(burst.size()));
 
     // Each paragraph is one chunk of at most a few KB; the oldest ones were dropped to keep
     // the view within a few MB of text, and the rest is the tail of the burst, in order.
