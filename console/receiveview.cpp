@@ -51,6 +51,7 @@ void MainWindow::on_pushButton_SaveText_clicked()
     file.setDirectWriteFallback(true);
     bool saved = file.open(QIODevice::WriteOnly);
     if (saved) {
+        FlushSerialDisplay(); // chunks of a burst still held back belong to the text
         const QByteArray text = ui->plainTextEdit_Receive_SerialPort->document()->toPlainText().toUtf8();
         if (file.write(text) != text.size())
             file.cancelWriting();
