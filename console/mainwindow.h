@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QtCharts/QChartGlobal>
 
@@ -115,10 +116,9 @@ private:
     // Receive view and chart updates held back while chunks arrive faster than they can be
     // drawn (serialport.cpp).
     QTimer *SerialDisplayTimer = nullptr;
-    QVector<QString> SerialPendingParagraphs;
+    QStringList SerialPendingParagraphs;
     int SerialPendingChars = 0;
     QByteArray SerialPendingChartChunk;
-    bool SerialChartPending = false;
     int SerialViewFollowValue = -1;
 
     friend class MainWindowProbe; // white-box access for the test suite

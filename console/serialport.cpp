@@ -108,7 +108,7 @@ void followNewest(QPlainTextEdit *view)
     qreal height = 0;
     for (QTextBlock b = view->document()->lastBlock(); b.isValid() && height < view->viewport()->height();
          b = b.previous())
-        height += layout->blockBoundingRect(b).height();
+        height += layout->blockBoundingRect(b).height(); // asking for the rectangle lays the block out
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
 }
 
@@ -141,7 +141,7 @@ void MainWindow::SerialPortInitialize()
     SerialDisplayTimer->setInterval(kDisplayHoldMs);
     connect(SerialDisplayTimer, &QTimer::timeout, this, [this] {
         // Keep holding while chunks keep coming; a quiet line ends the hold.
-        if (!SerialPendingParagraphs.isEmpty() || SerialChartPending) {
+        if (!SerialPendingParagraphs.isEmpty()) {
             FlushSerialDisplay();
             SerialDisplayTimer->start();
         }
@@ -253,7 +253,6 @@ void MainWindow::ReadSerialPortData()
                                        : core::renderHexSpaced(chunk));
     SerialPendingChars += SerialPendingParagraphs.constLast().size();
     SerialPendingChartChunk = chunk;
-    SerialChartPending = true;
     if (!SerialDisplayTimer->isActive()) {
         FlushSerialDisplay();
         SerialDisplayTimer->start();
@@ -274,23 +273,16 @@ void MainWindow::ReadSerialPortData()
 
 void MainWindow::FlushSerialDisplay()
 {
-    if (SerialChartPending) {
-        label_ReceiveBytes->setText(receivedText(ReceiveBytes));
-        Graphics_Chart(SerialPendingChartChunk);
-        SerialPendingChartChunk.clear();
-        SerialChartPending = false;
-    }
+    // Every chunk adds a paragraph (an empty read too), so no paragraph means nothing held.
     if (SerialPendingParagraphs.isEmpty())
         return;
+    label_ReceiveBytes->setText(receivedText(ReceiveBytes));
+    Graphics_Chart(SerialPendingChartChunk);
+    SerialPendingChartChunk.clear();
+
     // One append for the whole batch: the view then lays out only what it paints, where
     // a single new paragraph would be laid out at once, and its predecessor again.
-    QString batch;
-    batch.reserve(SerialPendingChars + SerialPendingParagraphs.size());
-    for (int i = 0; i < SerialPendingParagraphs.size(); ++i) {
-        if (i > 0)
-            batch += QLatin1Char('\n');
-        batch += SerialPendingParagraphs.at(i);
-    }
+    const QString batch = SerialPendingParagraphs.join(QLatin1Char('\n'));
     SerialPendingParagraphs.clear();
     SerialPendingChars = 0;
 
