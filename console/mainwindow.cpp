@@ -4,6 +4,7 @@
 #include "dialogabout.h"
 #include "ethernetconnect.h"
 #include "modbustext.h"
+#include "receivefeed.h"
 #include "styles.h"
 
 #include <QHeaderView>
@@ -18,9 +19,12 @@
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWindow)
 {
     ui->setupUi(this);
-    // The form's own connection, typed rather than by signature.
-    connect(ui->pushButton_Clear, &QPushButton::clicked, ui->plainTextEdit_Receive_SerialPort,
-            &QPlainTextEdit::clear);
+    // The form's own connection to the receive view. What the view holds back for its next
+    // update goes too, or it would come back once the hold ends.
+    connect(ui->pushButton_Clear, &QPushButton::clicked, this, [this] {
+        SerialFeed->discardHeld();
+        ui->plainTextEdit_Receive_SerialPort->clear();
+    });
     Initialize();
 }
 
@@ -99,7 +103,8 @@ void MainWindow::StatusBarSet()
     ui->statusbar->addPermanentWidget(pushButton_EthernetPage, 0);
     ui->statusbar->addPermanentWidget(pushButton_About, 0);
 
-    connect(pushButton_SerialPage, &QPushButton::clicked, this, [this] { ui->stackedWidget->setCurrentIndex(0); });
+    connect(pushButton_SerialPage, &QPushButton::clicked, this,
+            [this] { ui->stackedWidget->setCurrentIndex(0); });
     connect(pushButton_EthernetPage, &QPushButton::clicked, this,
             [this] { ui->stackedWidget->setCurrentIndex(1); });
     connect(pushButton_About, &QPushButton::clicked, this, [this] { AboutDialog->exec(); });

@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QMainWindow>
 #include <QString>
-#include <QStringList>
 #include <QVector>
 #include <QtCharts/QChartGlobal>
 
@@ -27,6 +26,7 @@ class DialogAbout;
 class Dialog_OpenFailed;
 class EthernetConnect;
 class ModbusText;
+class ReceiveFeed;
 class Ui_MainWindow;
 
 // The one main window: serial page, Ethernet page and status bar. Its member
@@ -75,6 +75,12 @@ private:
     void Initialize();
     void StatusBarSet();
     void SerialPortInitialize();
+    // The steps of SerialPortInitialize.
+    void CreateActivityAnimations();
+    void CreateSerialPort();
+    void ConnectSendPanels();
+    void CreateCountersAndTimers();
+    void ConnectCloseOnChange();
     void ChartSerialDataInitialize();
     void ConfigSetRead();
     void ConfigSetWrite();
@@ -84,7 +90,6 @@ private:
     // Helpers of the topic files.
     void RefreshModbusView();
     void ShowSerialCounters();
-    void FlushSerialDisplay();
     void RenderEthernetBuffer(const QByteArray &buffer);
 
     qint64 SendBytes = 0;
@@ -113,13 +118,8 @@ private:
     QVector<EthernetConnect *> EthernetConnectList;
     QTimer *EthernetMovieTimer = nullptr;
     Ui_MainWindow *ui = nullptr;
-    // Receive view and chart updates held back while chunks arrive faster than they can be
-    // drawn (serialport.cpp).
-    QTimer *SerialDisplayTimer = nullptr;
-    QStringList SerialPendingParagraphs;
-    int SerialPendingChars = 0;
-    QByteArray SerialPendingChartChunk;
-    int SerialViewFollowValue = -1;
+    // Paces the receive view, the received counter's label and the chart (serialport.cpp).
+    ReceiveFeed *SerialFeed = nullptr;
 
     friend class MainWindowProbe; // white-box access for the test suite
 };

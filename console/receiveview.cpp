@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "receivefeed.h"
 #include "styles.h"
 
 #include <QColor>
@@ -51,7 +52,7 @@ void MainWindow::on_pushButton_SaveText_clicked()
     file.setDirectWriteFallback(true);
     bool saved = file.open(QIODevice::WriteOnly);
     if (saved) {
-        FlushSerialDisplay(); // chunks of a burst still held back belong to the text
+        SerialFeed->flush(); // chunks of a burst still held back belong to the text
         const QByteArray text = ui->plainTextEdit_Receive_SerialPort->document()->toPlainText().toUtf8();
         if (file.write(text) != text.size())
             file.cancelWriting();

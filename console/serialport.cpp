@@ -3,40 +3,22 @@
 
 #include "dialog_openfailed.h"
 #include "dialogabout.h"
+#include "receivefeed.h"
 #include "render.h"
 #include "sendwidget.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QMovie>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSerialPort>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 
 namespace {
 
-// The receive view keeps only the recent chunks, so hours of traffic cannot fill memory:
-// at most this many paragraphs and about this many characters (the newest paragraph
-// always stays).
-constexpr int kReceiveViewMaxBlocks = 1000;
-constexpr int kReceiveViewMaxChars = 2 * 1024 * 1024;
 // The port hands over at most this much at once (the rest waits in the driver), which
 // bounds a single paragraph of the view: 4 KB give 12 K characters in hexadecimal.
 constexpr qint64 kPortReadBufferSize = 4096;
-// A chunk that follows another within this time waits, with any others, for one common
-// update of the view, the chart and the received counter's label: laying out, plotting
-// and relabelling (which re-lays out the whole status bar) for each chunk of a flood
-// alone would cost far more than reading it.
-constexpr int kDisplayHoldMs = 50;
-// ... but no longer than until this much has gathered.
-constexpr int kDisplayHoldMaxParagraphs = 1000;
-constexpr int kDisplayHoldMaxChars = 2 * 1024 * 1024;
 
 const QSerialPort::BaudRate kBaudRates[] = {
     QSerialPort::Baud1200,  QSerialPort::Baud2400,  QSerialPort::Baud4800,  QSerialPort::Baud9600,
@@ -75,48 +57,22 @@ bool isFatalPortError(QSerialPort::SerialPortError error)
            error == QSerialPort::ResourceError;
 }
 
-// Drops the oldest paragraphs beyond the view's bounds, all in one edit. Inside an edit
-// block the cursor does not lay out the text it passes, which moving by blocks (as the
-// view's own block limit does) would do for every paragraph removed.
-void trimReceiveView(QPlainTextEdit *view)
-{
-    QTextDocument *doc = view->document();
-    int extraBlocks = doc->blockCount() - kReceiveViewMaxBlocks;
-    int extraChars = doc->characterCount() - kReceiveViewMaxChars;
-    if (extraBlocks <= 0 && extraChars <= 0)
-        return;
-    const QTextBlock last = doc->lastBlock();
-    QTextBlock keep = doc->firstBlock();
-    while (keep != last && (extraBlocks > 0 || extraChars > 0)) {
-        --extraBlocks;
-        extraChars -= keep.length();
-        keep = keep.next();
-    }
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    cursor.setPosition(keep.position(), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    cursor.endEditBlock();
-}
-
-// The view lays out a batch of paragraphs only as it paints them, and grows taller then,
-// which would leave a view that followed the newest text short of its end. Laying out
-// what the bottom of the view shows, and scrolling there, keeps it following.
-void followNewest(QPlainTextEdit *view)
-{
-    QAbstractTextDocumentLayout *layout = view->document()->documentLayout();
-    qreal height = 0;
-    for (QTextBlock b = view->document()->lastBlock(); b.isValid() && height < view->viewport()->height();
-         b = b.previous())
-        height += layout->blockBoundingRect(b).height(); // asking for the rectangle lays the block out
-    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-}
-
 } // namespace
 
 void MainWindow::SerialPortInitialize()
 {
-    // Owned by the window (rather than leaked) so that a closed window frees its port.
+    CreateActivityAnimations();
+    OpenFailedDialog = new Dialog_OpenFailed(this);
+    AboutDialog = new DialogAbout(this);
+    CreateSerialPort();
+    ConnectSendPanels();
+    CreateCountersAndTimers();
+    ConnectCloseOnChange();
+}
+
+void MainWindow::CreateActivityAnimations()
+{
+    // Owned by the window (rather than leaked) so that a closed window frees them.
     SerialMovie = new QMovie(QStringLiteral(":/Ico/Ico/Ethernet.gif"), QByteArray(), this);
     ui->label_OpenSuccessful->setMovie(SerialMovie);
     ui->label_OpenSuccessful->setScaledContents(true);
@@ -127,24 +83,19 @@ void MainWindow::SerialPortInitialize()
     ui->label_EthernetAnimation->setMovie(EthernetMovie);
     ui->label_EthernetAnimation->setScaledContents(true);
     ui->label_EthernetAnimation->hide();
+}
 
-    OpenFailedDialog = new Dialog_OpenFailed(this);
-    AboutDialog = new DialogAbout(this);
-
+void MainWindow::CreateSerialPort()
+{
+    // Owned by the window so that a closed window frees its port.
     SerialPort = new QSerialPort(this);
     SerialPort->setReadBufferSize(kPortReadBufferSize);
-    // Bounded by trimReceiveView; no undo history either, which would keep every chunk.
-    ui->plainTextEdit_Receive_SerialPort->setUndoRedoEnabled(false);
 
-    SerialDisplayTimer = new QTimer(this);
-    SerialDisplayTimer->setSingleShot(true);
-    SerialDisplayTimer->setInterval(kDisplayHoldMs);
-    connect(SerialDisplayTimer, &QTimer::timeout, this, [this] {
-        // Keep holding while chunks keep coming; a quiet line ends the hold.
-        if (!SerialPendingParagraphs.isEmpty()) {
-            FlushSerialDisplay();
-            SerialDisplayTimer->start();
-        }
+    SerialFeed = new ReceiveFeed(ui->plainTextEdit_Receive_SerialPort, this);
+    // The received counter's label and the chart follow the view's update rate.
+    connect(SerialFeed, &ReceiveFeed::batchShown, this, [this](const QByteArray &newestChunk) {
+        label_ReceiveBytes->setText(receivedText(ReceiveBytes));
+        Graphics_Chart(newestChunk);
     });
 
     connect(SerialPort, &QSerialPort::readyRead, this, &MainWindow::ReadSerialPortData);
@@ -159,12 +110,18 @@ void MainWindow::SerialPortInitialize()
                 CloseSeriaoPort();
         },
         Qt::QueuedConnection);
+}
 
+void MainWindow::ConnectSendPanels()
+{
     connect(ui->widget_Send1, &SendWidget::SendWidget_SendData, this, &MainWindow::SendSerialPortData);
     connect(ui->widget_Send1, &SendWidget::ConfigWirteSignal, this, &MainWindow::ConfigSetWriteSendWidget1);
     connect(ui->widget_Send2, &SendWidget::SendWidget_SendData, this, &MainWindow::SendSerialPortData);
     connect(ui->widget_Send2, &SendWidget::ConfigWirteSignal, this, &MainWindow::ConfigSetWriteSendWidget2);
+}
 
+void MainWindow::CreateCountersAndTimers()
+{
     connect(pushButton_ClearCount, &QPushButton::clicked, this, [this] {
         ReceiveBytes = 0;
         SendBytes = 0;
@@ -179,17 +136,14 @@ void MainWindow::SerialPortInitialize()
 
     ModbusRefreshTimer = new QTimer(this);
     connect(ModbusRefreshTimer, &QTimer::timeout, this, [this] { RefreshModbusView(); });
+}
 
-    connect(ui->comboBox_PortName, &QComboBox::currentTextChanged, this,
-            [this](const QString &) { CloseSeriaoPort(); });
-    connect(ui->comboBox_Baud, &QComboBox::currentTextChanged, this,
-            [this](const QString &) { CloseSeriaoPort(); });
-    connect(ui->comboBox_DataBit, &QComboBox::currentTextChanged, this,
-            [this](const QString &) { CloseSeriaoPort(); });
-    connect(ui->comboBox_Parity, &QComboBox::currentTextChanged, this,
-            [this](const QString &) { CloseSeriaoPort(); });
-    connect(ui->comboBox_StopBit, &QComboBox::currentTextChanged, this,
-            [this](const QString &) { CloseSeriaoPort(); });
+void MainWindow::ConnectCloseOnChange()
+{
+    for (QComboBox *setting : {ui->comboBox_PortName, ui->comboBox_Baud, ui->comboBox_DataBit,
+                               ui->comboBox_Parity, ui->comboBox_StopBit})
+        connect(setting, &QComboBox::currentTextChanged, this,
+                [this](const QString &) { CloseSeriaoPort(); });
 }
 
 void MainWindow::on_pushButton_Open_clicked()
@@ -246,20 +200,11 @@ void MainWindow::ReadSerialPortData()
     ReceiveBytes += chunk.size();
 
     // The total counts every chunk at once. The chunk is rendered in the display mode of its
-    // arrival and shown, with the total's label, at once when the line was quiet, or else
-    // with the others of its burst (the chart shows the newest chunk).
-    SerialPendingParagraphs.append(ui->comboBox_ReceiveModel->currentIndex() == 0
-                                       ? core::renderTextUntilZero(chunk)
-                                       : core::renderHexSpaced(chunk));
-    SerialPendingChars += SerialPendingParagraphs.constLast().size();
-    SerialPendingChartChunk = chunk;
-    if (!SerialDisplayTimer->isActive()) {
-        FlushSerialDisplay();
-        SerialDisplayTimer->start();
-    } else if (SerialPendingParagraphs.size() >= kDisplayHoldMaxParagraphs ||
-               SerialPendingChars >= kDisplayHoldMaxChars) {
-        FlushSerialDisplay();
-    }
+    // arrival and shown, with the total's label and on the chart, at once when the line was
+    // quiet, or else with the others of its burst (the chart shows the newest chunk).
+    SerialFeed->append(ui->comboBox_ReceiveModel->currentIndex() == 0 ? core::renderTextUntilZero(chunk)
+                                                                      : core::renderHexSpaced(chunk),
+                       chunk);
 
     if (ui->checkBox_IsAnalyzeModbus->isChecked()) {
         SerialPortDataAnalysis(chunk);
@@ -269,33 +214,6 @@ void MainWindow::ReadSerialPortData()
 
     SerialMovie->start();
     SerialMovieTimer->start(2000);
-}
-
-void MainWindow::FlushSerialDisplay()
-{
-    // Every chunk adds a paragraph (an empty read too), so no paragraph means nothing held.
-    if (SerialPendingParagraphs.isEmpty())
-        return;
-    label_ReceiveBytes->setText(receivedText(ReceiveBytes));
-    Graphics_Chart(SerialPendingChartChunk);
-    SerialPendingChartChunk.clear();
-
-    // One append for the whole batch: the view then lays out only what it paints, where
-    // a single new paragraph would be laid out at once, and its predecessor again.
-    const QString batch = SerialPendingParagraphs.join(QLatin1Char('\n'));
-    SerialPendingParagraphs.clear();
-    SerialPendingChars = 0;
-
-    QPlainTextEdit *view = ui->plainTextEdit_Receive_SerialPort;
-    QScrollBar *bar = view->verticalScrollBar();
-    // Following the newest text: at the end, or still where the last batch left it (laying
-    // out older text above makes the view taller without moving its scroll bar).
-    const bool following = bar->value() >= bar->maximum() || bar->value() == SerialViewFollowValue;
-    view->appendPlainText(batch);
-    trimReceiveView(view);
-    if (following)
-        followNewest(view);
-    SerialViewFollowValue = following ? bar->value() : -1;
 }
 
 void MainWindow::SendSerialPortData(QByteArray SData)

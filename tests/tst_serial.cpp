@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
+#include <QtCharts/QSplineSeries>
 #include <QtTest>
 
 #include <functional>
@@ -40,6 +41,7 @@ public:
     static QMovie *movie(MainWindow &w) { return w.SerialMovie; }
     static QTimer *movieTimer(MainWindow &w) { return w.SerialMovieTimer; }
     static QTimer *modbusTimer(MainWindow &w) { return w.ModbusRefreshTimer; }
+    static QtCharts::QSplineSeries *chartSeries(MainWindow &w) { return w.ChartSeries; }
 };
 using P = MainWindowProbe;
 
@@ -55,6 +57,7 @@ struct Form
     QComboBox *comboBox_StopBit = nullptr;
     QComboBox *comboBox_ReceiveModel = nullptr;
     QPushButton *pushButton_Open = nullptr;
+    QPushButton *pushButton_Clear = nullptr;
     QLabel *label_OpenSuccessful = nullptr;
     QPlainTextEdit *plainTextEdit_Receive_SerialPort = nullptr;
     QCheckBox *checkBox_IsAnalyzeModbus = nullptr;
@@ -77,6 +80,7 @@ void findForm(MainWindow &w, Form &f)
     find(w, f.comboBox_StopBit, "comboBox_StopBit");
     find(w, f.comboBox_ReceiveModel, "comboBox_ReceiveModel");
     find(w, f.pushButton_Open, "pushButton_Open");
+    find(w, f.pushButton_Clear, "pushButton_Clear");
     find(w, f.label_OpenSuccessful, "label_OpenSuccessful");
     find(w, f.plainTextEdit_Receive_SerialPort, "plainTextEdit_Receive_SerialPort");
     find(w, f.checkBox_IsAnalyzeModbus, "checkBox_IsAnalyzeModbus");
@@ -148,6 +152,7 @@ private slots:
     void vanishingDeviceClosesThePort();
     void receiveViewKeepsRecentChunksInOrder();
     void bigBurstStaysBoundedAndInOrder();
+    void clearDropsHeldText();
 
 private:
     // Opens the window's port on the pty through the port combo.
@@ -534,6 +539,50 @@ void TestSerial::bigBurstStaysBoundedAndInOrder()
     const QPoint bottom(10, view->viewport()->height() - 10);
     QCOMPARE(view->cursorForPosition(bottom).block().blockNumber(),
              view->document()->lastBlock().blockNumber());
+}
+
+void TestSerial::clearDropsHeldText()
+{
+    QVERIFY(openOnPty());
+    const Form *ui = form();
+    QPlainTextEdit *view = ui->plainTextEdit_Receive_SerialPort;
+    ui->comboBox_ReceiveModel->setCurrentIndex(0);
+
+    // Short chunks a few ms apart, each read before the next, until the last one read is
+    // still held back for the view's next update (its label lags behind the total).
+    qint64 total = 0;
+    QByteArray last;
+    bool held = false;
+    for (int i = 0; i < 500; ++i) {
+        last = QByteArray::number(1000 + i);
+        QVERIFY(pty->write(last));
+        total += last.size();
+        QVERIFY(waitUntil([&] { return P::received(*window) == total; }));
+        held = i >= 5 && P::receivedLabel(*window)->text() != receivedLabelText(total);
+        if (held)
+            break;
+        QTest::qWait(2);
+    }
+    QVERIFY(held);
+    QVERIFY(!view->toPlainText().endsWith(QString::fromLatin1(last)));
+
+    ui->pushButton_Clear->click();
+    QCOMPARE(view->toPlainText(), QString());
+    // The held chunks still count: the label and the chart take them when the hold ends,
+    // and the view stays empty then and after.
+    QTRY_COMPARE_WITH_TIMEOUT(P::receivedLabel(*window)->text(), receivedLabelText(total), 1000);
+    QCOMPARE(view->toPlainText(), QString());
+    const QVector<QPointF> points = P::chartSeries(*window)->pointsVector();
+    QCOMPARE(points.size(), last.size());
+    for (int i = 0; i < last.size(); ++i)
+        QCOMPARE(points[i].y(), qreal(static_cast<unsigned char>(last[i])));
+    QTest::qWait(300); // nothing later may bring the old text back either
+    QCOMPARE(view->toPlainText(), QString());
+
+    // What comes after the click shows as before.
+    QVERIFY(pty->write("after"));
+    QTRY_COMPARE(view->toPlainText(), QStringLiteral("after"));
+    QCOMPARE(view->document()->blockCount(), 1);
 }
 
 QTEST_MAIN(TestSerial)
