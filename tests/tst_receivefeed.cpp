@@ -142,8 +142,9 @@ void TestReceiveFeed::holdPacesAStream()
     }
     QTRY_VERIFY(!hold.isHolding()); // the last one shown at the hold's end
     const qint64 elapsed = clock.elapsed();
-    // At most one update per hold, and more than the first alone.
-    QVERIFY2(due.count() >= 2 && due.count() <= elapsed / holdMs + 1,
+    // At most one update per hold (a timer may fire a little early), and more than the
+    // first alone.
+    QVERIFY2(due.count() >= 2 && due.count() <= elapsed * 11 / (10 * holdMs) + 1,
              qPrintable(QStringLiteral("%1 updates for %2 requests in %3 ms")
                             .arg(due.count())
                             .arg(requests)

@@ -1,6 +1,6 @@
 // The serial side against real pseudo-terminals: opening, receiving in both display
 // modes, sending from both panels, counters, the activity animation, closing on a
-// settings change and on a device that goes away.
+// settings change and on a device that goes away, clearing the view during a burst.
 #include "mainwindow.h"
 
 #include "modal.h"
