@@ -2,7 +2,6 @@
 #include "ui_mainwindow.h"
 
 #include "dialogabout.h"
-#include "ethernetconnect.h"
 #include "modbustext.h"
 #include "styles.h"
 
@@ -27,10 +26,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
 MainWindow::~MainWindow()
 {
     delete ui;
-    for (int i = 0; i < EthernetConnectList.size(); ++i) {
-        if (EthernetConnectList[i])
-            delete EthernetConnectList[i];
-    }
+    DeleteEthernetLinks();
     // The entries serve as long as the window, which lives until main() returns.
     qDeleteAll(ModbusTextList);
 }
@@ -99,7 +95,8 @@ void MainWindow::StatusBarSet()
     ui->statusbar->addPermanentWidget(pushButton_EthernetPage, 0);
     ui->statusbar->addPermanentWidget(pushButton_About, 0);
 
-    connect(pushButton_SerialPage, &QPushButton::clicked, this, [this] { ui->stackedWidget->setCurrentIndex(0); });
+    connect(pushButton_SerialPage, &QPushButton::clicked, this,
+            [this] { ui->stackedWidget->setCurrentIndex(0); });
     connect(pushButton_EthernetPage, &QPushButton::clicked, this,
             [this] { ui->stackedWidget->setCurrentIndex(1); });
     connect(pushButton_About, &QPushButton::clicked, this, [this] { AboutDialog->exec(); });

@@ -86,6 +86,7 @@ private:
     void ShowSerialCounters();
     void FlushSerialDisplay();
     void RenderEthernetBuffer(const QByteArray &buffer);
+    void DeleteEthernetLinks();
 
     qint64 SendBytes = 0;
     qint64 ReceiveBytes = 0;
