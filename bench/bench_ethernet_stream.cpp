@@ -7,6 +7,7 @@
 
 #include "ethernetconnect.h"
 #include "loopback.h"
+#include "probe.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,12 +27,6 @@
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
-
-class MainWindowProbe
-{
-public:
-    static QVector<EthernetConnect *> &links(MainWindow *w) { return w->EthernetConnectList; }
-};
 
 namespace {
 
@@ -88,9 +83,9 @@ int main(int argc, char *argv[])
     widget<QComboBox>(&window, "comboBox_EthernetModel")->setCurrentIndex(0);
     widget<QSpinBox>(&window, "spinBox_LocalPort")->setValue(port);
     widget<QPushButton>(&window, "pushButton_BuildEthernet")->click();
-    if (MainWindowProbe::links(&window).size() != 1)
+    if (MainWindowProbe::links(window).size() != 1)
         return fail("the TCP server link was not built");
-    EthernetConnect *link = MainWindowProbe::links(&window).first();
+    EthernetConnect *link = MainWindowProbe::links(window).first();
 
     QTcpSocket sender;
     sender.setSocketOption(QAbstractSocket::LowDelayOption, 1);

@@ -4,6 +4,7 @@
 // run in seconds (default 7200); a run cut short reports what it saw and fails.
 #include "mainwindow.h"
 
+#include "probe.h"
 #include "ptypair.h"
 #include "soak.h"
 
@@ -15,13 +16,6 @@
 #include <atomic>
 #include <thread>
 #include <vector>
-
-class MainWindowProbe
-{
-public:
-    static QSerialPort *port(MainWindow &w) { return w.SerialPort; }
-    static qint64 received(MainWindow &w) { return w.ReceiveBytes; }
-};
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "ethernetconnect.h"
 #include "loopback.h"
+#include "probe.h"
 #include "soak.h"
 
 #include <QApplication>
@@ -19,12 +20,6 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
-
-class MainWindowProbe
-{
-public:
-    static QVector<EthernetConnect *> &links(MainWindow &w) { return w.EthernetConnectList; }
-};
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "ethernetconnect.h"
 #include "loopback.h"
+#include "probe.h"
 #include "soak.h"
 
 #include <QApplication>
@@ -20,12 +21,6 @@
 #include <cstring>
 #include <deque>
 #include <random>
-
-class MainWindowProbe
-{
-public:
-    static QVector<EthernetConnect *> &links(MainWindow &w) { return w.EthernetConnectList; }
-};
 
 namespace {
 
