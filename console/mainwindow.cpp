@@ -69,8 +69,7 @@ void MainWindow::StatusBarSet()
     QFont font;
     font.setFamily(QString::fromUtf8("黑体"));
     font.setPointSize(10);
-    ui->statusbar->setStyleSheet(
-        QStringLiteral("background-color: rgb(0, 54, 70); color: rgb(0, 157, 157);font: 10pt"));
+    ui->statusbar->setStyleSheet(statusBarStyle());
 
     label_SendBytes = new QLabel(QString::fromUtf8("已发送：[0 Byte]   "), ui->statusbar);
     label_SendBytes->setFont(font);

@@ -1,6 +1,8 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "styles.h"
+
 #include <QByteArray>
 #include <QMainWindow>
 #include <QString>
@@ -97,7 +99,7 @@ private:
     QPushButton *pushButton_EthernetPage = nullptr;
     QPushButton *pushButton_About = nullptr;
     QString ReceiveFontStyle;
-    QString ReceiveColorStyle = QStringLiteral("color: rgb(0, 157, 157);");
+    QString ReceiveColorStyle = colorStylePart(accentColor());
     QGraphicsScene *ChartScene = nullptr;
     QtCharts::QChart *Chart = nullptr;
     QtCharts::QValueAxis *AxisX = nullptr;
