@@ -115,20 +115,30 @@ inline bool openInHexWithModbus(QWidget &window, const PtyPair &pty, const QSeri
     return true;
 }
 
+struct ServerLink
+{
+    EthernetConnect *link = nullptr;
+    quint16 port = 0;
+};
+
 // Builds a server link of the page's `kind` (0 TCP server, 2 UDP server) on a port from
 // `freePort`, a few tries over, since another process may take a port between the pick and
-// the bind. Returns the window's only link and sets `port`, or returns nullptr.
-template <typename FreePort>
-EthernetConnect *buildServerLink(MainWindow &window, int kind, FreePort freePort, quint16 &port)
+// the bind. Returns the window's only link and its port, or says why not and no link.
+template <typename FreePort> ServerLink buildServerLink(MainWindow &window, int kind, FreePort freePort)
 {
+    ServerLink server;
     widget<QComboBox>(window, "comboBox_EthernetModel")->setCurrentIndex(kind);
     for (int attempt = 0; attempt < 5 && MainWindowProbe::links(window).isEmpty(); ++attempt) {
-        port = freePort();
-        widget<QSpinBox>(window, "spinBox_LocalPort")->setValue(port);
+        server.port = freePort();
+        widget<QSpinBox>(window, "spinBox_LocalPort")->setValue(server.port);
         widget<QAbstractButton>(window, "pushButton_BuildEthernet")->click();
     }
     const QVector<EthernetConnect *> &links = MainWindowProbe::links(window);
-    return links.size() == 1 ? links.first() : nullptr;
+    if (links.size() == 1)
+        server.link = links.first();
+    else
+        std::fprintf(stderr, "no %s server link\n", kind == 0 ? "TCP" : "UDP");
+    return server;
 }
 
 // Hands `total` bytes of seeded random data to `write` in 64 KB blocks, each made just

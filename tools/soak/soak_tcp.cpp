@@ -130,30 +130,27 @@ int main(int argc, char **argv)
 {
     soak::preferOffscreen();
     QApplication app(argc, argv);
-    const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     soak::ScratchDirectory scratch;
+    const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
 
     MainWindow window;
     window.show();
-    quint16 port = 0;
-    EthernetConnect *link = soak::buildServerLink(window, 0, freeTcpPort, port);
-    if (!link) {
-        std::fprintf(stderr, "no TCP server link\n");
+    const soak::ServerLink server = soak::buildServerLink(window, 0, freeTcpPort);
+    if (!server.link)
         return 1;
-    }
     const QTreeWidgetItem *linkItem =
         soak::widget<QTreeWidget>(window, "treeWidget_EthernetList")->topLevelItem(0);
     LinkReports reports;
-    countReports(link, reports);
+    countReports(server.link, reports);
 
     std::vector<std::unique_ptr<QTcpSocket>> staying;
-    if (!connectStayingClients(staying, port, reports)) {
+    if (!connectStayingClients(staying, server.port, reports)) {
         std::fprintf(stderr, "a staying client was not accepted\n");
         return 1;
     }
     QElapsedTimer clock;
     clock.start();
-    const CycleRun run = runCycles(cycles, port, reports, linkItem, clock);
+    const CycleRun run = runCycles(cycles, server.port, reports, linkItem, clock);
     const int expectedDrops = cycles + run.warmUp - run.failures;
     soak::waitUntil([&] { return reports.dropped >= expectedDrops; }, 10000);
     soak::spin(200); // any late report would show now
@@ -161,7 +158,7 @@ int main(int argc, char **argv)
     const double seconds = double(clock.elapsed()) / 1000.0;
 
     // Only the staying clients are left, in the tree and in the records, under their names.
-    const QStringList records = recordedClients(link);
+    const QStringList records = recordedClients(server.link);
     const QStringList items = listedClients(linkItem);
     const QStringList expected = clientNames(staying);
     const bool staysConnected = std::all_of(staying.begin(), staying.end(), [](const auto &client) {

@@ -94,24 +94,21 @@ int main(int argc, char **argv)
 {
     soak::preferOffscreen();
     QApplication app(argc, argv);
+    soak::ScratchDirectory scratch;
     const int datagrams = argc > 1 ? std::max(kBurst, std::atoi(argv[1])) : 1000000;
     const bool shown = argc > 2 && std::strcmp(argv[2], "shown") == 0;
-    soak::ScratchDirectory scratch;
 
     MainWindow window;
     window.show();
-    quint16 port = 0;
-    EthernetConnect *link = soak::buildServerLink(window, 2, freeUdpPort, port);
-    if (!link) {
-        std::fprintf(stderr, "no UDP server link\n");
+    const soak::ServerLink server = soak::buildServerLink(window, 2, freeUdpPort);
+    if (!server.link)
         return 1;
-    }
     if (shown) {
         auto *tree = soak::widget<QTreeWidget>(window, "treeWidget_EthernetList");
         tree->setCurrentItem(tree->topLevelItem(0));
     }
     Stored stored;
-    checkEveryBuffer(link, stored);
+    checkEveryBuffer(server.link, stored);
 
     QUdpSocket sender;
     if (!sender.bind(QHostAddress(QHostAddress::LocalHost), 0)) {
@@ -120,7 +117,7 @@ int main(int argc, char **argv)
     }
     QElapsedTimer clock;
     clock.start();
-    const SendRun run = sendInBursts(sender, port, datagrams, stored, clock);
+    const SendRun run = sendInBursts(sender, server.port, datagrams, stored, clock);
     const double seconds = double(clock.elapsed()) / 1000.0;
     const double rssEnd = soak::rssMB();
     std::printf("soak_udp: %lld of %d datagrams stored in %.1f s (%.0f per s), view %s\n",
