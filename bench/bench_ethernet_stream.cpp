@@ -146,6 +146,47 @@ void writeOnePerTurn(QTimer &writer, QTcpSocket &sender, Stream &stream)
     });
 }
 
+// Chunks that reach the link, until the one that ends with the end mark stops the loop.
+struct Arrivals
+{
+    qint64 chunks = 0;
+    bool complete = false;
+};
+
+void watchForEnd(EthernetConnect *link, Arrivals &arrivals)
+{
+    QObject::connect(link, &EthernetConnect::EthernetReadData, qApp, [&arrivals](QString, QByteArray buffer) {
+        ++arrivals.chunks;
+        if (buffer.endsWith(QByteArray(1, kEndMark) + '\n')) {
+            arrivals.complete = true;
+            qApp->quit();
+        }
+    });
+}
+
+// The longest time between two turns of the event loop.
+class TurnGaps
+{
+public:
+    TurnGaps()
+    {
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, &turn,
+                         [this] { longest = std::max(longest, clock.restart()); });
+    }
+    void start()
+    {
+        clock.start();
+        turn.start();
+    }
+    qint64 longestMs() const { return longest; }
+
+private:
+    QElapsedTimer clock;
+    QTimer turn;
+    qint64 longest = 0;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -171,23 +212,9 @@ int main(int argc, char *argv[])
     if (!link)
         return fail(why);
 
-    qint64 chunks = 0;
-    bool done = false;
-    QObject::connect(link, &EthernetConnect::EthernetReadData, &app, [&](QString, QByteArray buffer) {
-        ++chunks;
-        if (buffer.endsWith(QByteArray(1, kEndMark) + '\n')) {
-            done = true;
-            app.quit();
-        }
-    });
-
-    // The longest time between two turns of the event loop.
-    QElapsedTimer turnClock;
-    qint64 maxGapMs = 0;
-    QTimer turn;
-    turn.setInterval(0);
-    QObject::connect(&turn, &QTimer::timeout, &app,
-                     [&] { maxGapMs = std::max(maxGapMs, turnClock.restart()); });
+    Arrivals arrivals;
+    watchForEnd(link, arrivals);
+    TurnGaps gaps;
 
     const int blockSize = small ? 16 : 64 * 1024;
     Stream stream(total, blockSize);
@@ -197,15 +224,11 @@ int main(int argc, char *argv[])
     else
         QObject::connect(&sender, &QTcpSocket::bytesWritten, &app, [&] { topUp(sender, stream); });
 
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, &app, [&] { app.quit(); });
-    watchdog.start(small ? 600000 : 300000);
+    QTimer::singleShot(small ? 600000 : 300000, &app, [&] { app.quit(); }); // a stalled stream ends too
 
     QElapsedTimer clock;
     clock.start();
-    turnClock.start();
-    turn.start();
+    gaps.start();
     if (small)
         smallWriter.start();
     else
@@ -219,7 +242,8 @@ int main(int argc, char *argv[])
                 "\"max_gap_ms\":%lld,\"peak_rss_mb\":%.1f}\n",
                 small ? "small" : "bulk", mb,
                 static_cast<long long>(small ? 100000 : (total + blockSize - 1) / blockSize),
-                done ? "true" : "false", seconds, mb / seconds, static_cast<long long>(chunks),
-                static_cast<long long>(maxGapMs), peakRssMegabytes());
-    return done ? 0 : 1;
+                arrivals.complete ? "true" : "false", seconds, mb / seconds,
+                static_cast<long long>(arrivals.chunks), static_cast<long long>(gaps.longestMs()),
+                peakRssMegabytes());
+    return arrivals.complete ? 0 : 1;
 }
