@@ -7,6 +7,7 @@
 
 #include "ethernetconnect.h"
 #include "loopback.h"
+#include "probe.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,12 +27,6 @@
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
-
-class MainWindowProbe
-{
-public:
-    static QVector<EthernetConnect *> &links(MainWindow *w) { return w->EthernetConnectList; }
-};
 
 namespace {
 
@@ -61,6 +56,137 @@ int fail(const char *what)
 // it (and the chunk's line feed) means that everything has arrived, whatever the trim.
 const char kEndMark = 'Z';
 
+// Builds a TCP server link through the page, connects `sender` to it and makes the
+// sender's client item current, shown in hexadecimal. Returns the link, or nullptr
+// with the reason in `why`.
+EthernetConnect *buildShownServerClient(QApplication &app, MainWindow &window, QTcpSocket &sender,
+                                        const char *&why)
+{
+    widget<QStackedWidget>(&window, "stackedWidget")->setCurrentIndex(1);
+    const quint16 port = freeTcpPort();
+    if (port == 0) {
+        why = "no free port";
+        return nullptr;
+    }
+    widget<QComboBox>(&window, "comboBox_EthernetModel")->setCurrentIndex(0);
+    widget<QSpinBox>(&window, "spinBox_LocalPort")->setValue(port);
+    widget<QPushButton>(&window, "pushButton_BuildEthernet")->click();
+    if (MainWindowProbe::links(window).size() != 1) {
+        why = "the TCP server link was not built";
+        return nullptr;
+    }
+
+    sender.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    sender.connectToHost(QHostAddress::LocalHost, port);
+    if (!sender.waitForConnected(5000)) {
+        why = "no connection";
+        return nullptr;
+    }
+    auto *tree = widget<QTreeWidget>(&window, "treeWidget_EthernetList");
+    QElapsedTimer waitClient;
+    waitClient.start();
+    while (tree->topLevelItem(0)->childCount() == 0 && waitClient.elapsed() < 5000)
+        app.processEvents(QEventLoop::AllEvents, 10);
+    if (tree->topLevelItem(0)->childCount() == 0) {
+        why = "the client was not listed";
+        return nullptr;
+    }
+    widget<QComboBox>(&window, "comboBox_EthernetShowMode")->setCurrentIndex(0);
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    return MainWindowProbe::links(window).first();
+}
+
+// `total` bytes in blocks of a fixed pattern without the end mark, which only the very
+// last byte is.
+class Stream
+{
+public:
+    Stream(qint64 total, int blockSize) : total(total), block(blockSize, Qt::Uninitialized)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            block[i] = char('0' + i % 32);
+    }
+
+    bool finished() const { return queued == total; }
+    int blockSize() const { return block.size(); }
+
+    QByteArray next()
+    {
+        QByteArray part = block.left(int(std::min<qint64>(block.size(), total - queued)));
+        queued += part.size();
+        if (queued == total)
+            part[part.size() - 1] = kEndMark;
+        return part;
+    }
+
+private:
+    const qint64 total;
+    QByteArray block;
+    qint64 queued = 0;
+};
+
+// Keeps a few blocks queued: as fast as the socket takes it, without piling up memory.
+void topUp(QTcpSocket &sender, Stream &stream)
+{
+    while (!stream.finished() && sender.bytesToWrite() < 4 * stream.blockSize())
+        sender.write(stream.next());
+}
+
+// One write per turn, pushed out at once, so that the link sees many small chunks.
+void writeOnePerTurn(QTimer &writer, QTcpSocket &sender, Stream &stream)
+{
+    writer.setInterval(0);
+    QObject::connect(&writer, &QTimer::timeout, &writer, [&] {
+        if (stream.finished()) {
+            writer.stop();
+            return;
+        }
+        sender.write(stream.next());
+        sender.flush();
+    });
+}
+
+// Chunks that reach the link, until the one that ends with the end mark stops the loop.
+struct Arrivals
+{
+    qint64 chunks = 0;
+    bool complete = false;
+};
+
+void watchForEnd(EthernetConnect *link, Arrivals &arrivals)
+{
+    QObject::connect(link, &EthernetConnect::EthernetReadData, qApp, [&arrivals](QString, QByteArray buffer) {
+        ++arrivals.chunks;
+        if (buffer.endsWith(QByteArray(1, kEndMark) + '\n')) {
+            arrivals.complete = true;
+            qApp->quit();
+        }
+    });
+}
+
+// The longest time between two turns of the event loop.
+class TurnGaps
+{
+public:
+    TurnGaps()
+    {
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, &turn,
+                         [this] { longest = std::max(longest, clock.restart()); });
+    }
+    void start()
+    {
+        clock.start();
+        turn.start();
+    }
+    qint64 longestMs() const { return longest; }
+
+private:
+    QElapsedTimer clock;
+    QTimer turn;
+    qint64 longest = 0;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -80,99 +206,33 @@ int main(int argc, char *argv[])
 
     MainWindow window;
     window.show();
-    widget<QStackedWidget>(&window, "stackedWidget")->setCurrentIndex(1);
-
-    const quint16 port = freeTcpPort();
-    if (port == 0)
-        return fail("no free port");
-    widget<QComboBox>(&window, "comboBox_EthernetModel")->setCurrentIndex(0);
-    widget<QSpinBox>(&window, "spinBox_LocalPort")->setValue(port);
-    widget<QPushButton>(&window, "pushButton_BuildEthernet")->click();
-    if (MainWindowProbe::links(&window).size() != 1)
-        return fail("the TCP server link was not built");
-    EthernetConnect *link = MainWindowProbe::links(&window).first();
-
     QTcpSocket sender;
-    sender.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    sender.connectToHost(QHostAddress::LocalHost, port);
-    if (!sender.waitForConnected(5000))
-        return fail("no connection");
-    auto *tree = widget<QTreeWidget>(&window, "treeWidget_EthernetList");
-    QElapsedTimer waitClient;
-    waitClient.start();
-    while (tree->topLevelItem(0)->childCount() == 0 && waitClient.elapsed() < 5000)
-        app.processEvents(QEventLoop::AllEvents, 10);
-    if (tree->topLevelItem(0)->childCount() == 0)
-        return fail("the client was not listed");
-    widget<QComboBox>(&window, "comboBox_EthernetShowMode")->setCurrentIndex(0);
-    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    const char *why = nullptr;
+    EthernetConnect *link = buildShownServerClient(app, window, sender, why);
+    if (!link)
+        return fail(why);
 
-    qint64 chunks = 0;
-    bool done = false;
-    QObject::connect(link, &EthernetConnect::EthernetReadData, &app, [&](QString, QByteArray buffer) {
-        ++chunks;
-        if (buffer.endsWith(QByteArray(1, kEndMark) + '\n')) {
-            done = true;
-            app.quit();
-        }
-    });
+    Arrivals arrivals;
+    watchForEnd(link, arrivals);
+    TurnGaps gaps;
 
-    // The longest time between two turns of the event loop.
-    QElapsedTimer turnClock;
-    qint64 maxGapMs = 0;
-    QTimer turn;
-    turn.setInterval(0);
-    QObject::connect(&turn, &QTimer::timeout, &app,
-                     [&] { maxGapMs = std::max(maxGapMs, turnClock.restart()); });
-
-    qint64 queued = 0;
     const int blockSize = small ? 16 : 64 * 1024;
-    QByteArray block(blockSize, Qt::Uninitialized);
-    for (int i = 0; i < blockSize; ++i)
-        block[i] = char('0' + i % 32); // never the end mark
-    auto nextBlock = [&] {
-        QByteArray part = block.left(int(std::min<qint64>(blockSize, total - queued)));
-        queued += part.size();
-        if (queued == total)
-            part[part.size() - 1] = kEndMark;
-        return part;
-    };
-
+    Stream stream(total, blockSize);
     QTimer smallWriter;
-    if (small) {
-        // One write per turn, pushed out at once, so the link sees many small chunks.
-        smallWriter.setInterval(0);
-        QObject::connect(&smallWriter, &QTimer::timeout, &app, [&] {
-            if (queued == total) {
-                smallWriter.stop();
-                return;
-            }
-            sender.write(nextBlock());
-            sender.flush();
-        });
-    } else {
-        // Keep a few blocks queued: as fast as the socket takes it, without piling up memory.
-        QObject::connect(&sender, &QTcpSocket::bytesWritten, &app, [&] {
-            while (queued < total && sender.bytesToWrite() < 4 * blockSize)
-                sender.write(nextBlock());
-        });
-    }
+    if (small)
+        writeOnePerTurn(smallWriter, sender, stream);
+    else
+        QObject::connect(&sender, &QTcpSocket::bytesWritten, &app, [&] { topUp(sender, stream); });
 
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, &app, [&] { app.quit(); });
-    watchdog.start(small ? 600000 : 300000);
+    QTimer::singleShot(small ? 600000 : 300000, &app, [&] { app.quit(); }); // a stalled stream ends too
 
     QElapsedTimer clock;
     clock.start();
-    turnClock.start();
-    turn.start();
-    if (small) {
+    gaps.start();
+    if (small)
         smallWriter.start();
-    } else {
-        while (queued < total && sender.bytesToWrite() < 4 * blockSize)
-            sender.write(nextBlock());
-    }
+    else
+        topUp(sender, stream);
     app.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
 
@@ -182,7 +242,8 @@ int main(int argc, char *argv[])
                 "\"max_gap_ms\":%lld,\"peak_rss_mb\":%.1f}\n",
                 small ? "small" : "bulk", mb,
                 static_cast<long long>(small ? 100000 : (total + blockSize - 1) / blockSize),
-                done ? "true" : "false", seconds, mb / seconds, static_cast<long long>(chunks),
-                static_cast<long long>(maxGapMs), peakRssMegabytes());
-    return done ? 0 : 1;
+                arrivals.complete ? "true" : "false", seconds, mb / seconds,
+                static_cast<long long>(arrivals.chunks), static_cast<long long>(gaps.longestMs()),
+                peakRssMegabytes());
+    return arrivals.complete ? 0 : 1;
 }

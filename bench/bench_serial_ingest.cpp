@@ -4,6 +4,7 @@
 // holds every byte, peak RSS, and the time of the last MB against the first.
 #include "mainwindow.h"
 
+#include "probe.h"
 #include "ptypair.h"
 #include "soak.h"
 
@@ -18,13 +19,6 @@
 #include <cstdlib>
 #include <thread>
 #include <vector>
-
-class MainWindowProbe
-{
-public:
-    static QSerialPort *port(MainWindow &w) { return w.SerialPort; }
-    static qint64 received(MainWindow &w) { return w.ReceiveBytes; }
-};
 
 namespace {
 

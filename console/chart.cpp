@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "styles.h"
+
 #include <QGraphicsScene>
 #include <QPen>
 #include <QPointF>
@@ -20,7 +22,7 @@ void MainWindow::ChartSerialDataInitialize()
     ChartSeries->setPen(seriesPen);
 
     const QColor gridColor(23, 44, 11);
-    const QPen axisPen(QColor(0, 157, 157));
+    const QPen axisPen(accentColor());
 
     AxisX = new QValueAxis(this);
     AxisX->setRange(0, 10);

@@ -2,7 +2,6 @@
 #include "ui_mainwindow.h"
 
 #include "dialogabout.h"
-#include "ethernetconnect.h"
 #include "modbustext.h"
 #include "receivefeed.h"
 #include "styles.h"
@@ -31,10 +30,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
 MainWindow::~MainWindow()
 {
     delete ui;
-    for (int i = 0; i < EthernetConnectList.size(); ++i) {
-        if (EthernetConnectList[i])
-            delete EthernetConnectList[i];
-    }
+    DeleteEthernetLinks();
     // The entries serve as long as the window, which lives until main() returns.
     qDeleteAll(ModbusTextList);
 }
@@ -77,8 +73,7 @@ void MainWindow::StatusBarSet()
     QFont font;
     font.setFamily(QString::fromUtf8("黑体"));
     font.setPointSize(10);
-    ui->statusbar->setStyleSheet(
-        QStringLiteral("background-color: rgb(0, 54, 70); color: rgb(0, 157, 157);font: 10pt"));
+    ui->statusbar->setStyleSheet(statusBarStyle());
 
     label_SendBytes = new QLabel(QString::fromUtf8("已发送：[0 Byte]   "), ui->statusbar);
     label_SendBytes->setFont(font);

@@ -1,6 +1,8 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "styles.h"
+
 #include <QByteArray>
 #include <QMainWindow>
 #include <QString>
@@ -91,6 +93,7 @@ private:
     void RefreshModbusView();
     void ShowSerialCounters();
     void RenderEthernetBuffer(const QByteArray &buffer);
+    void DeleteEthernetLinks();
 
     qint64 SendBytes = 0;
     qint64 ReceiveBytes = 0;
@@ -101,7 +104,7 @@ private:
     QPushButton *pushButton_EthernetPage = nullptr;
     QPushButton *pushButton_About = nullptr;
     QString ReceiveFontStyle;
-    QString ReceiveColorStyle = QStringLiteral("color: rgb(0, 157, 157);");
+    QString ReceiveColorStyle = colorStylePart(accentColor());
     QGraphicsScene *ChartScene = nullptr;
     QtCharts::QChart *Chart = nullptr;
     QtCharts::QValueAxis *AxisX = nullptr;

@@ -21,20 +21,16 @@ void MainWindow::on_pushButton_ReceiveTextColor_clicked()
     if (!color.isValid())
         return;
 
-    ReceiveColorStyle = colorStylePart(color.red(), color.green(), color.blue());
-    ui->pushButton_ReceiveTextColor->setStyleSheet(
-        QString::asprintf("QPushButton{border: 0px solid green;background-color: rgb(%d, %d, %d)}",
-                          color.red(), color.green(), color.blue()));
-    ui->plainTextEdit_Receive_SerialPort->setStyleSheet(QString::fromUtf8(kTextBoxBaseStyle) +
-                                                        ReceiveFontStyle + ReceiveColorStyle);
+    ReceiveColorStyle = colorStylePart(color);
+    ui->pushButton_ReceiveTextColor->setStyleSheet(swatchStyle(QStringLiteral("QPushButton"), color));
+    ui->plainTextEdit_Receive_SerialPort->setStyleSheet(textBoxStyle(ReceiveFontStyle + ReceiveColorStyle));
 }
 
 void MainWindow::on_spinBox_TextSize_valueChanged(int arg1)
 {
     Q_UNUSED(arg1);
     ReceiveFontStyle = fontStylePart(ui->spinBox_TextSize->value());
-    ui->plainTextEdit_Receive_SerialPort->setStyleSheet(QString::fromUtf8(kTextBoxBaseStyle) +
-                                                        ReceiveFontStyle + ReceiveColorStyle);
+    ui->plainTextEdit_Receive_SerialPort->setStyleSheet(textBoxStyle(ReceiveFontStyle + ReceiveColorStyle));
 }
 
 void MainWindow::on_pushButton_SaveText_clicked()

@@ -12,9 +12,6 @@
 
 namespace {
 const char kTextModeName[] = "字符串";
-const char kDefaultColorStyle[] = "color: rgb(0, 157, 157);";
-const char kSwatchStyleFormat[] =
-    "#pushButton_TextColor{border: 0px solid green;background-color: rgb(%d, %d, %d)}";
 } // namespace
 
 SendWidget::SendWidget(QWidget *parent) : QWidget(parent), ui(new Ui_SendWidget)
@@ -66,7 +63,7 @@ QByteArray SendWidget::CreatCRC(QByteArray Bytes)
 void SendWidget::FontSet(int PointSize)
 {
     FontStyle = fontStylePart(PointSize);
-    ui->plainTextEdit_Send->setStyleSheet(QString::fromUtf8(kTextBoxBaseStyle) + ColorStyle + FontStyle);
+    ui->plainTextEdit_Send->setStyleSheet(textBoxStyle(ColorStyle + FontStyle));
 }
 
 void SendWidget::ConfigWrite()
@@ -146,9 +143,8 @@ void SendWidget::on_pushButton_TextColor_clicked()
     // A cancelled dialog returns an invalid colour: keep the text and the swatch as they are.
     if (!color.isValid())
         return;
-    ui->pushButton_TextColor->setStyleSheet(
-        QString::asprintf(kSwatchStyleFormat, color.red(), color.green(), color.blue()));
-    ColorStyle = colorStylePart(color.red(), color.green(), color.blue());
+    ui->pushButton_TextColor->setStyleSheet(swatchStyle(QStringLiteral("#pushButton_TextColor"), color));
+    ColorStyle = colorStylePart(color);
     FontSet(10);
 }
 
@@ -162,5 +158,5 @@ void SendWidget::ConfigReadSlot_Send(int Model, int Time, bool Hl, QString text,
         ui->radioButton_HL->setChecked(true);
     ui->plainTextEdit_Send->setPlainText(text);
     ui->verticalSlider_Font->setValue(pointsize);
-    ColorStyle = QString::fromLatin1(kDefaultColorStyle);
+    ColorStyle = colorStylePart(accentColor());
 }

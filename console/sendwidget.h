@@ -1,6 +1,8 @@
 #ifndef SENDWIDGET_H
 #define SENDWIDGET_H
 
+#include "styles.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
@@ -49,7 +51,7 @@ private:
 
     QTimer *CycleTimer = nullptr;
     QString FontStyle;
-    QString ColorStyle = QStringLiteral("color: rgb(0, 157, 157);");
+    QString ColorStyle = colorStylePart(accentColor());
     Ui_SendWidget *ui = nullptr;
     bool Restoring = false; // holds back settings reports while a restore runs
 };

@@ -346,3 +346,10 @@ void MainWindow::on_pushButton_ClearEthernetData_clicked()
         }
     }
 }
+
+// The window owns its links; the page deletes them, so that console/ needs no link header.
+void MainWindow::DeleteEthernetLinks()
+{
+    qDeleteAll(EthernetConnectList);
+    EthernetConnectList.clear();
+}

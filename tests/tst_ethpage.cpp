@@ -4,6 +4,7 @@
 
 #include "ethernetconnect.h"
 #include "loopback.h"
+#include "probe.h"
 #include "sendwidget.h"
 
 #include <QApplication>
@@ -29,14 +30,6 @@
 
 #include <memory>
 #include <vector>
-
-class MainWindowProbe
-{
-public:
-    static QVector<EthernetConnect *> &links(MainWindow *w) { return w->EthernetConnectList; }
-    static QMovie *movie(MainWindow *w) { return w->EthernetMovie; }
-    static QTimer *movieTimer(MainWindow *w) { return w->EthernetMovieTimer; }
-};
 
 namespace {
 
@@ -130,11 +123,11 @@ private slots:
 
 private:
     QString build(int kind, const QString &ip = QString(), int sidePort = 1, int localPort = 1);
-    EthernetConnect *link(int row) const { return MainWindowProbe::links(window)[row]; }
+    EthernetConnect *link(int row) const { return MainWindowProbe::links(*window)[row]; }
     QTreeWidget *tree() const { return ui->treeWidget_EthernetList; }
     QString view() const { return ui->plainTextEdit_Receive_Ethernet->toPlainText(); }
     void send(const QString &text, int mode);
-    bool animating() const { return MainWindowProbe::movieTimer(window)->isActive(); }
+    bool animating() const { return MainWindowProbe::ethernetMovieTimer(*window)->isActive(); }
     // A TCP client link connected to a listener of the test's; returns the peer's socket.
     QTcpSocket *connectedTcpClient(QTcpServer &listener,
                                    const QHostAddress &address = QHostAddress::LocalHost);
@@ -169,13 +162,13 @@ void TestEthPage::cleanup()
 
 QString TestEthPage::build(int kind, const QString &ip, int sidePort, int localPort)
 {
-    const int before = MainWindowProbe::links(window).size();
+    const int before = MainWindowProbe::links(*window).size();
     ui->comboBox_EthernetModel->setCurrentIndex(kind);
     ui->lineEdit_SideIp->setText(ip);
     ui->spinBox_SidePort->setValue(sidePort);
     ui->spinBox_LocalPort->setValue(localPort);
     ui->pushButton_BuildEthernet->click();
-    const auto &links = MainWindowProbe::links(window);
+    const auto &links = MainWindowProbe::links(*window);
     return links.size() > before ? links.last()->Title : QString();
 }
 
@@ -250,7 +243,7 @@ void TestEthPage::kindSwitchShowsTheKindsInputs()
     QCOMPARE(!ui->groupBox_SidePort->isHidden(), sidePort);
     QCOMPARE(!ui->groupBox_LocalPort->isHidden(), localPort);
     ui->pushButton_BuildEthernet->click();
-    QVERIFY(MainWindowProbe::links(window).isEmpty());
+    QVERIFY(MainWindowProbe::links(*window).isEmpty());
     QVERIFY(ui->label_EthernetAnimation->isHidden());
 }
 
@@ -306,7 +299,7 @@ void TestEthPage::buildEachKind()
     QCOMPARE(tree()->currentItem(), first);
     QVERIFY(!ui->label_EthernetAnimation->isHidden());
     ui->plainTextEdit_Receive_Ethernet->setPlainText(QStringLiteral("before"));
-    MainWindowProbe::movie(window)->start();
+    MainWindowProbe::ethernetMovie(*window)->start();
 
     QTcpServer listener;
     QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
@@ -331,7 +324,7 @@ void TestEthPage::buildEachKind()
         break;
     }
     QCOMPARE(title, expected);
-    QCOMPARE(MainWindowProbe::links(window).size(), 2);
+    QCOMPARE(MainWindowProbe::links(*window).size(), 2);
     QCOMPARE(tree()->topLevelItemCount(), 2);
     QTreeWidgetItem *item = tree()->topLevelItem(1);
     QCOMPARE(item->text(0), title);
@@ -345,7 +338,7 @@ void TestEthPage::buildEachKind()
 
     // The label holds a still picture of the animation.
     QVERIFY(!ui->label_EthernetAnimation->isHidden());
-    QCOMPARE(MainWindowProbe::movie(window)->state(), QMovie::NotRunning);
+    QCOMPARE(MainWindowProbe::ethernetMovie(*window)->state(), QMovie::NotRunning);
 
     if (kind == TcpClient) {
         QVERIFY(listener.waitForNewConnection(5000));
@@ -368,7 +361,7 @@ void TestEthPage::tcpClientNumbersRunForTheProgramsLifetime()
     QVERIFY(first >= 0);
     QCOMPARE(numberOf(build(TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort())), first + 1);
     ui->pushButton_RemoveEthernet->click(); // the newest is current
-    QCOMPARE(MainWindowProbe::links(window).size(), 1);
+    QCOMPARE(MainWindowProbe::links(*window).size(), 1);
     // Neither a removal nor the build of another kind frees or takes a number.
     QVERIFY(!build(UdpServer, QString(), 1, freeUdpPort()).isEmpty());
     QCOMPARE(numberOf(build(TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort())), first + 2);
@@ -400,11 +393,11 @@ void TestEthPage::buildOnPortInUseChangesNothing()
 
     // Once on an empty page, once with a link listed and current.
     for (int round = 0; round < 2; ++round) {
-        const int links = MainWindowProbe::links(window).size();
+        const int links = MainWindowProbe::links(*window).size();
         QTreeWidgetItem *current = tree()->currentItem();
         const bool labelHidden = ui->label_EthernetAnimation->isHidden();
         QCOMPARE(build(kind, QStringLiteral("127.0.0.1"), 5000, port), QString());
-        QCOMPARE(MainWindowProbe::links(window).size(), links);
+        QCOMPARE(MainWindowProbe::links(*window).size(), links);
         QCOMPARE(tree()->topLevelItemCount(), links);
         QCOMPARE(tree()->currentItem(), current);
         QCOMPARE(ui->label_EthernetAnimation->isHidden(), labelHidden);
@@ -490,8 +483,8 @@ void TestEthPage::tcpClientConnectsReceivesAndLosesPeer()
     peer->write("hello");
     QTRY_COMPARE(view(), QStringLiteral("68 65 6C 6C 6F \n"));
     QVERIFY(animating());
-    QCOMPARE(MainWindowProbe::movieTimer(window)->interval(), 2000);
-    QCOMPARE(MainWindowProbe::movie(window)->state(), QMovie::Running);
+    QCOMPARE(MainWindowProbe::ethernetMovieTimer(*window)->interval(), 2000);
+    QCOMPARE(MainWindowProbe::ethernetMovie(*window)->state(), QMovie::Running);
     QVERIFY(ui->plainTextEdit_Receive_Ethernet->textCursor().atEnd());
     QVERIFY(!ui->plainTextEdit_Receive_Ethernet->textCursor().hasSelection());
 
@@ -502,14 +495,14 @@ void TestEthPage::tcpClientConnectsReceivesAndLosesPeer()
     QTRY_COMPARE(view(), QStringLiteral("hello\nworld\n"));
 
     // Building freezes the running animation on its frame.
-    QCOMPARE(MainWindowProbe::movie(window)->state(), QMovie::Running);
+    QCOMPARE(MainWindowProbe::ethernetMovie(*window)->state(), QMovie::Running);
     QVERIFY(!build(UdpServer, QString(), 1, freeUdpPort()).isEmpty());
-    QCOMPARE(MainWindowProbe::movie(window)->state(), QMovie::NotRunning);
+    QCOMPARE(MainWindowProbe::ethernetMovie(*window)->state(), QMovie::NotRunning);
 
     peer->close();
     QTRY_VERIFY(hasIcon(item, kDisconnected));
     QCOMPARE(tree()->topLevelItem(0)->text(0), title);
-    QCOMPARE(MainWindowProbe::links(window).size(), 2);
+    QCOMPARE(MainWindowProbe::links(*window).size(), 2);
     QCOMPARE(view(), QStringLiteral("hello\nworld\n"));
 }
 
@@ -572,7 +565,7 @@ void TestEthPage::dataForAnotherItemOnlyAnimates()
     QTRY_COMPARE(link(0)->ReceiveBuffer->size(), 2);
     QCOMPARE(view(), QStringLiteral("kept"));
     QVERIFY(animating());
-    QCOMPARE(MainWindowProbe::movie(window)->state(), QMovie::Running);
+    QCOMPARE(MainWindowProbe::ethernetMovie(*window)->state(), QMovie::Running);
 
     // Nothing current: still only the animation.
     tree()->setCurrentItem(nullptr);
@@ -682,7 +675,7 @@ void TestEthPage::sendToEveryTarget()
         QVERIFY(!build(UdpClient, QStringLiteral("127.0.0.1"), udpPeer.localPort(), freeUdpPort()).isEmpty());
         tree()->setCurrentItem(tree()->topLevelItem(0));
     }
-    MainWindowProbe::movieTimer(window)->stop(); // received data has started it
+    MainWindowProbe::ethernetMovieTimer(*window)->stop(); // received data has started it
 
     send(typed, mode);
     QCOMPARE(ui->plainTextEdit_Send_Ethernet->toPlainText(), box);
@@ -846,11 +839,11 @@ void TestEthPage::removeIgnoresNoLinkItem()
     // A client item, then no current item.
     tree()->setCurrentItem(tree()->topLevelItem(0)->child(0));
     ui->pushButton_RemoveEthernet->click();
-    QCOMPARE(MainWindowProbe::links(window).size(), 1);
+    QCOMPARE(MainWindowProbe::links(*window).size(), 1);
     tree()->setCurrentItem(nullptr);
     ui->label_EthernetAnimation->hide(); // the label keeps whatever state it has
     ui->pushButton_RemoveEthernet->click();
-    QCOMPARE(MainWindowProbe::links(window).size(), 1);
+    QCOMPARE(MainWindowProbe::links(*window).size(), 1);
     QCOMPARE(tree()->topLevelItemCount(), 1);
     QVERIFY(ui->label_EthernetAnimation->isHidden());
 }
@@ -875,7 +868,7 @@ void TestEthPage::removeCurrentLinkRendersNewCurrent()
     QTRY_VERIFY(!link(3)->ReceiveBuffer->isEmpty());
 
     auto listMatchesTree = [this] {
-        const auto &links = MainWindowProbe::links(window);
+        const auto &links = MainWindowProbe::links(*window);
         if (links.size() != tree()->topLevelItemCount())
             return false;
         for (int row = 0; row < links.size(); ++row) {
@@ -932,7 +925,7 @@ void TestEthPage::destructorDeletesEveryLinkOnce()
 
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     QVector<QPointer<EthernetConnect>> links;
-    for (EthernetConnect *l : MainWindowProbe::links(window)) {
+    for (EthernetConnect *l : MainWindowProbe::links(*window)) {
         spies.emplace_back(new QSignalSpy(l, &QObject::destroyed));
         links.append(l);
     }

@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "modbusreply.h"
 #include "modbustext.h"
+#include "probe.h"
 #include "sendwidget.h"
 
 #include <QtTest>
@@ -32,16 +33,6 @@
 #include <pty.h>
 #include <unistd.h>
 #endif
-
-class MainWindowProbe
-{
-public:
-    static QVector<ModbusText *> &entries(MainWindow &w) { return w.ModbusTextList; }
-    static QTimer *refreshTimer(MainWindow &w) { return w.ModbusRefreshTimer; }
-    static void refresh(MainWindow &w) { w.RefreshModbusView(); }
-    static QByteArray crc(MainWindow &w, const QByteArray &data) { return w.CreatCRC(data); }
-    static void analyse(MainWindow &w, const QByteArray &chunk) { w.SerialPortDataAnalysis(chunk); }
-};
 
 namespace {
 
@@ -468,7 +459,7 @@ void TestModbus::checkBoxOnlyShowsOrHidesView()
     QTest::mouseClick(box, Qt::LeftButton);
     QVERIFY(view->isHidden());
 
-    QVERIFY(!MainWindowProbe::refreshTimer(window.w())->isActive());
+    QVERIFY(!MainWindowProbe::modbusTimer(window.w())->isActive());
     QCOMPARE(window.life(0), 79);
     QCOMPARE(window.view(), kHeaderAO1 + text("【 10 】   \n"));
 }
@@ -510,7 +501,7 @@ void TestModbus::refreshTimerFollowsAnalysisAndPort()
     Pty pty;
     QVERIFY2(!pty.device.isEmpty(), "openpty failed");
     Window window;
-    QTimer *timer = MainWindowProbe::refreshTimer(window.w());
+    QTimer *timer = MainWindowProbe::modbusTimer(window.w());
     QVERIFY(timer);
     QVERIFY(window.openPort(pty.device));
     QPlainTextEdit *received = window.find<QPlainTextEdit>("plainTextEdit_Receive_SerialPort");

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "modal.h"
+#include "probe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,17 +29,6 @@
 #include <memory>
 
 using namespace QtCharts;
-
-class MainWindowProbe
-{
-public:
-    static void plot(MainWindow &w, const QByteArray &chunk) { w.Graphics_Chart(chunk); }
-    static QSplineSeries *series(MainWindow &w) { return w.ChartSeries; }
-    static QValueAxis *axisX(MainWindow &w) { return w.AxisX; }
-    static QValueAxis *axisY(MainWindow &w) { return w.AxisY; }
-    static QChart *chart(MainWindow &w) { return w.Chart; }
-    static QGraphicsScene *scene(MainWindow &w) { return w.ChartScene; }
-};
 
 namespace {
 

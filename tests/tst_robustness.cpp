@@ -6,6 +6,7 @@
 
 #include "ethernetconnect.h"
 #include "loopback.h"
+#include "probe.h"
 #include "ptypair.h"
 #include "sendwidget.h"
 
@@ -36,12 +37,6 @@
 #include <unistd.h>
 #endif
 
-class MainWindowProbe
-{
-public:
-    static QVector<EthernetConnect *> &links(MainWindow &w) { return w.EthernetConnectList; }
-    static QSerialPort *port(MainWindow &w) { return w.SerialPort; }
-};
 using P = MainWindowProbe;
 
 namespace {

@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 
 #include "modal.h"
+#include "probe.h"
 #include "ptypair.h"
 #include "render.h"
 #include "sendwidget.h"
@@ -29,20 +30,6 @@
 #include <memory>
 #include <sys/resource.h>
 
-class MainWindowProbe
-{
-public:
-    static QSerialPort *port(MainWindow &w) { return w.SerialPort; }
-    static QLabel *sentLabel(MainWindow &w) { return w.label_SendBytes; }
-    static QLabel *receivedLabel(MainWindow &w) { return w.label_ReceiveBytes; }
-    static QPushButton *clearCount(MainWindow &w) { return w.pushButton_ClearCount; }
-    static qint64 &received(MainWindow &w) { return w.ReceiveBytes; }
-    static qint64 &sent(MainWindow &w) { return w.SendBytes; }
-    static QMovie *movie(MainWindow &w) { return w.SerialMovie; }
-    static QTimer *movieTimer(MainWindow &w) { return w.SerialMovieTimer; }
-    static QTimer *modbusTimer(MainWindow &w) { return w.ModbusRefreshTimer; }
-    static QtCharts::QSplineSeries *chartSeries(MainWindow &w) { return w.ChartSeries; }
-};
 using P = MainWindowProbe;
 
 namespace {
@@ -206,8 +193,8 @@ void TestSerial::openAndCloseByButton()
     QVERIFY(openOnPty());
     QCOMPARE(ui->pushButton_Open->text(), kCloseText);
     QVERIFY(ui->label_OpenSuccessful->isVisible());
-    QCOMPARE(ui->label_OpenSuccessful->movie(), P::movie(*window));
-    QCOMPARE(P::movie(*window)->state(), QMovie::NotRunning); // still picture until data flows
+    QCOMPARE(ui->label_OpenSuccessful->movie(), P::serialMovie(*window));
+    QCOMPARE(P::serialMovie(*window)->state(), QMovie::NotRunning); // still picture until data flows
     QSerialPort *port = P::port(*window);
     QVERIFY2(pty->slavePath().endsWith(port->portName()), qPrintable(port->portName()));
     QCOMPARE(port->baudRate(), 1200); // the first items of every combo
@@ -319,7 +306,7 @@ void TestSerial::sendingWhileClosedCountsNothing()
     QCOMPARE(P::sent(*window), qint64(0));
     // Relabelled all the same, now in the running format.
     QCOMPARE(P::sentLabel(*window)->text(), sentLabelText(0));
-    QCOMPARE(P::movieTimer(*window)->isActive(), true);
+    QCOMPARE(P::serialMovieTimer(*window)->isActive(), true);
 }
 
 void TestSerial::countersAre64BitAndClear()
@@ -346,8 +333,8 @@ void TestSerial::countersAre64BitAndClear()
 void TestSerial::activityAnimation()
 {
     QVERIFY(openOnPty());
-    QMovie *movie = P::movie(*window);
-    QTimer *timer = P::movieTimer(*window);
+    QMovie *movie = P::serialMovie(*window);
+    QTimer *timer = P::serialMovieTimer(*window);
     QCOMPARE(movie->state(), QMovie::NotRunning);
 
     QVERIFY(pty->write("a"));
@@ -572,7 +559,7 @@ void TestSerial::clearDropsHeldText()
     // and the view stays empty then and after.
     QTRY_COMPARE_WITH_TIMEOUT(P::receivedLabel(*window)->text(), receivedLabelText(total), 1000);
     QCOMPARE(view->toPlainText(), QString());
-    const QVector<QPointF> points = P::chartSeries(*window)->pointsVector();
+    const QVector<QPointF> points = P::series(*window)->pointsVector();
     QCOMPARE(points.size(), last.size());
     for (int i = 0; i < last.size(); ++i)
         QCOMPARE(points[i].y(), qreal(static_cast<unsigned char>(last[i])));

@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 
 #include "modal.h"
+#include "probe.h"
 #include "ptypair.h"
 #include "sendwidget.h"
 
@@ -26,12 +27,6 @@
 
 #include <functional>
 #include <memory>
-
-class MainWindowProbe
-{
-public:
-    static QSerialPort *port(MainWindow &w) { return w.SerialPort; }
-};
 
 namespace {
 

@@ -1,8 +1,10 @@
 // Shared by the soak programs and the serial benchmark: memory and CPU readings of this
-// process, bounded waits that keep the event loop running, feeding a port and one-line reports.
+// process, bounded waits that keep the event loop running, feeding a port, building a server
+// link and one-line reports.
 #ifndef TOOLS_SOAK_SOAK_H
 #define TOOLS_SOAK_SOAK_H
 
+#include "probe.h"
 #include "ptypair.h"
 
 #include <QAbstractButton>
@@ -14,6 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QSerialPort>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -110,6 +113,32 @@ inline bool openInHexWithModbus(QWidget &window, const PtyPair &pty, const QSeri
         return false;
     }
     return true;
+}
+
+struct ServerLink
+{
+    EthernetConnect *link = nullptr;
+    quint16 port = 0;
+};
+
+// Builds a server link of the page's `kind` (0 TCP server, 2 UDP server) on a port from
+// `freePort`, a few tries over, since another process may take a port between the pick and
+// the bind. Returns the window's only link and its port, or says why not and no link.
+template <typename FreePort> ServerLink buildServerLink(MainWindow &window, int kind, FreePort freePort)
+{
+    ServerLink server;
+    widget<QComboBox>(window, "comboBox_EthernetModel")->setCurrentIndex(kind);
+    for (int attempt = 0; attempt < 5 && MainWindowProbe::links(window).isEmpty(); ++attempt) {
+        server.port = freePort();
+        widget<QSpinBox>(window, "spinBox_LocalPort")->setValue(server.port);
+        widget<QAbstractButton>(window, "pushButton_BuildEthernet")->click();
+    }
+    const QVector<EthernetConnect *> &links = MainWindowProbe::links(window);
+    if (links.size() == 1)
+        server.link = links.first();
+    else
+        std::fprintf(stderr, "no %s server link\n", kind == 0 ? "TCP" : "UDP");
+    return server;
 }
 
 // Hands `total` bytes of seeded random data to `write` in 64 KB blocks, each made just

@@ -4,6 +4,7 @@
 // run in seconds (default 7200); a run cut short reports what it saw and fails.
 #include "mainwindow.h"
 
+#include "probe.h"
 #include "ptypair.h"
 #include "soak.h"
 
@@ -15,13 +16,6 @@
 #include <atomic>
 #include <thread>
 #include <vector>
-
-class MainWindowProbe
-{
-public:
-    static QSerialPort *port(MainWindow &w) { return w.SerialPort; }
-    static qint64 received(MainWindow &w) { return w.ReceiveBytes; }
-};
 
 namespace {
 
@@ -49,6 +43,63 @@ bool writeAll(int fd, const QByteArray &block, const std::atomic<bool> &stop)
     return true;
 }
 
+// RSS and time at every MB that the received total crosses.
+struct Readings
+{
+    explicit Readings(int megabytes) : rssAt(size_t(megabytes) + 1, -1), secondsAt(size_t(megabytes) + 1, -1)
+    {
+        rssAt[0] = soak::rssMB();
+        secondsAt[0] = 0;
+    }
+    std::vector<double> rssAt;
+    std::vector<double> secondsAt;
+    int nextMB = 1;
+};
+
+// Reads after the window has handled each chunk (this slot is connected after the
+// window's own) and quits once `total` bytes have arrived.
+void readEveryMegabyte(MainWindow &window, QSerialPort *port, qint64 total, const QElapsedTimer &clock,
+                       Readings &readings)
+{
+    const int megabytes = int(readings.rssAt.size()) - 1;
+    QObject::connect(port, &QSerialPort::readyRead, qApp, [&window, total, &clock, &readings, megabytes] {
+        const qint64 received = MainWindowProbe::received(window);
+        while (readings.nextMB <= megabytes && received >= qint64(readings.nextMB) * kMB) {
+            const auto at = size_t(readings.nextMB);
+            readings.rssAt[at] = soak::rssMB();
+            readings.secondsAt[at] = double(clock.elapsed()) / 1000.0;
+            if (readings.nextMB % 64 == 0) {
+                std::printf("soak_serial: %d MB, %.0f s, rss %.1f MB\n", readings.nextMB,
+                            readings.secondsAt[at], readings.rssAt[at]);
+                std::fflush(stdout);
+            }
+            ++readings.nextMB;
+        }
+        if (received >= total)
+            qApp->quit();
+    });
+}
+
+// The view and the allocator make the reading swing by several MB from one MB to the
+// next: what counts is how far the last 100 MB lift the peak seen before them.
+bool lastHundredLevelOff(const std::vector<double> &rssAt, int reached)
+{
+    if (reached <= 100)
+        return false;
+    const auto first = rssAt.begin() + 1;
+    const auto lastPart = rssAt.begin() + (reached - 100) + 1;
+    const double peakBefore = *std::max_element(first, lastPart);
+    const double peakLast = *std::max_element(lastPart, rssAt.begin() + reached + 1);
+    const double growth = peakLast - peakBefore;
+    std::printf("soak_serial: rss at start %.1f MB, at 100 MB %.1f MB, at %d MB %.1f MB, at %d MB %.1f MB\n",
+                rssAt[0], rssAt[100], reached - 100, rssAt[size_t(reached - 100)], reached,
+                rssAt[size_t(reached)]);
+    std::printf("soak_serial: peak rss up to %d MB %.1f MB, in the last 100 MB %.1f MB: the last 100 MB "
+                "added %.1f MB (limit 10)\n",
+                reached - 100, peakBefore, peakLast, std::max(0.0, growth));
+    return growth < 10.0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -67,29 +118,9 @@ int main(int argc, char **argv)
     if (!soak::openInHexWithModbus(window, pty, port))
         return 1;
 
-    // RSS and time at every MB that the received total crosses, read after the window
-    // has handled the chunk (this slot is connected after the window's own).
-    std::vector<double> rssAt(size_t(megabytes) + 1, -1);
-    std::vector<double> secondsAt(size_t(megabytes) + 1, -1);
     QElapsedTimer clock;
-    int nextMB = 1;
-    rssAt[0] = soak::rssMB();
-    secondsAt[0] = 0;
-    QObject::connect(port, &QSerialPort::readyRead, &app, [&] {
-        const qint64 received = MainWindowProbe::received(window);
-        while (nextMB <= megabytes && received >= qint64(nextMB) * kMB) {
-            rssAt[size_t(nextMB)] = soak::rssMB();
-            secondsAt[size_t(nextMB)] = double(clock.elapsed()) / 1000.0;
-            if (nextMB % 64 == 0) {
-                std::printf("soak_serial: %d MB, %.0f s, rss %.1f MB\n", nextMB, secondsAt[size_t(nextMB)],
-                            rssAt[size_t(nextMB)]);
-                std::fflush(stdout);
-            }
-            ++nextMB;
-        }
-        if (received >= total)
-            app.quit();
-    });
+    Readings readings(megabytes);
+    readEveryMegabyte(window, port, total, clock, readings);
     bool timedOut = false;
     QTimer::singleShot(maxSeconds * 1000, &app, [&] {
         timedOut = true;
@@ -111,31 +142,13 @@ int main(int argc, char **argv)
     writer.join();
     port->close();
 
-    const int reached = nextMB - 1;
+    const int reached = readings.nextMB - 1;
     const double seconds = double(clock.elapsed()) / 1000.0;
     std::printf("soak_serial: received %d of %d MB in %.0f s (%.2f MB/s)%s\n", reached, megabytes, seconds,
                 reached / std::max(seconds, 0.001), timedOut ? ", cut short by the time bound" : "");
     if (writeFailed)
         std::printf("soak_serial: the pty write failed\n");
-    bool passed = !timedOut && !writeFailed && reached == megabytes;
-    if (reached > 100) {
-        // The view and the allocator make the reading swing by several MB from one MB to
-        // the next: what counts is how far the last 100 MB lift the peak seen before them.
-        const auto first = rssAt.begin() + 1;
-        const auto lastPart = rssAt.begin() + (reached - 100) + 1;
-        const double peakBefore = *std::max_element(first, lastPart);
-        const double peakLast = *std::max_element(lastPart, rssAt.begin() + reached + 1);
-        const double growth = peakLast - peakBefore;
-        std::printf(
-            "soak_serial: rss at start %.1f MB, at 100 MB %.1f MB, at %d MB %.1f MB, at %d MB %.1f MB\n",
-            rssAt[0], rssAt[100], reached - 100, rssAt[size_t(reached - 100)], reached,
-            rssAt[size_t(reached)]);
-        std::printf("soak_serial: peak rss up to %d MB %.1f MB, in the last 100 MB %.1f MB: the last 100 MB "
-                    "added %.1f MB (limit 10)\n",
-                    reached - 100, peakBefore, peakLast, std::max(0.0, growth));
-        passed = passed && growth < 10.0;
-    } else {
-        passed = false;
-    }
+    const bool levelsOff = lastHundredLevelOff(readings.rssAt, reached); // reported also for a short run
+    const bool passed = !timedOut && !writeFailed && reached == megabytes && levelsOff;
     return soak::verdict("soak_serial", passed);
 }

@@ -7,12 +7,10 @@
 
 #include "ethernetconnect.h"
 #include "loopback.h"
+#include "probe.h"
 #include "soak.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QTreeWidget>
 #include <QUdpSocket>
 
@@ -21,17 +19,74 @@
 #include <deque>
 #include <random>
 
-class MainWindowProbe
-{
-public:
-    static QVector<EthernetConnect *> &links(MainWindow &w) { return w.EthernetConnectList; }
-};
-
 namespace {
 
 // Sent in bursts that the link has read before the next, so that none is lost in a
 // full socket buffer and each one counts.
 constexpr int kBurst = 64;
+
+// What the link has stored, checked at every report.
+struct Stored
+{
+    qint64 count = 0;
+    int largestBuffer = 0;
+    bool endsWithNewest = true;
+    std::deque<QByteArray> inFlight; // sent and not yet stored, oldest first
+};
+
+void checkEveryBuffer(EthernetConnect *link, Stored &stored)
+{
+    QObject::connect(link, &EthernetConnect::EthernetReadData, qApp,
+                     [&stored](const QString &, const QByteArray &buffer) {
+                         ++stored.count;
+                         stored.largestBuffer = std::max(stored.largestBuffer, int(buffer.size()));
+                         stored.endsWithNewest = stored.endsWithNewest && !stored.inFlight.empty() &&
+                                                 buffer.endsWith(stored.inFlight.front() + '\n');
+                         if (!stored.inFlight.empty())
+                             stored.inFlight.pop_front();
+                     });
+}
+
+struct SendRun
+{
+    int warmUp = 0;
+    bool lost = false; // a datagram not sent whole, or a burst not stored in time
+    double rssBaseline = -1;
+};
+
+// `datagrams` datagrams of 0 to 512 random bytes in bursts, each burst stored before the
+// next goes; the baseline is read after a warm-up tenth (at most 10000).
+SendRun sendInBursts(QUdpSocket &sender, quint16 port, int datagrams, Stored &stored,
+                     const QElapsedTimer &clock)
+{
+    const QHostAddress loopback(QHostAddress::LocalHost);
+    std::mt19937 random(1000000);
+    QByteArray payload(512 + 64, Qt::Uninitialized);
+    for (char &b : payload)
+        b = char(random());
+
+    SendRun run;
+    run.warmUp = std::min(10000, datagrams / 10);
+    for (int sent = 0; sent < datagrams && !run.lost;) {
+        if (sent >= run.warmUp && run.rssBaseline < 0)
+            run.rssBaseline = soak::rssMB();
+        for (int i = 0; i < kBurst && sent < datagrams; ++i, ++sent) {
+            const int size = int(random() % 513);
+            stored.inFlight.push_back(payload.mid(int(random() % 64), size));
+            if (sender.writeDatagram(stored.inFlight.back(), loopback, port) != size) {
+                run.lost = true;
+                break;
+            }
+        }
+        run.lost = run.lost || !soak::waitUntil([&] { return stored.count == sent; }, 5000);
+        if (sent % 200000 == 0) {
+            std::printf("soak_udp: %d datagrams, %.0f s, rss %.1f MB\n", sent,
+                        double(clock.elapsed()) / 1000.0, soak::rssMB());
+            std::fflush(stdout);
+        }
+    }
+    return run;
+}
 
 } // namespace
 
@@ -39,85 +94,40 @@ int main(int argc, char **argv)
 {
     soak::preferOffscreen();
     QApplication app(argc, argv);
+    soak::ScratchDirectory scratch;
     const int datagrams = argc > 1 ? std::max(kBurst, std::atoi(argv[1])) : 1000000;
     const bool shown = argc > 2 && std::strcmp(argv[2], "shown") == 0;
-    soak::ScratchDirectory scratch;
 
     MainWindow window;
     window.show();
-    auto *tree = soak::widget<QTreeWidget>(window, "treeWidget_EthernetList");
-    soak::widget<QComboBox>(window, "comboBox_EthernetModel")->setCurrentIndex(2);
-    quint16 port = 0;
-    for (int attempt = 0; attempt < 5 && MainWindowProbe::links(window).isEmpty(); ++attempt) {
-        port = freeUdpPort();
-        soak::widget<QSpinBox>(window, "spinBox_LocalPort")->setValue(port);
-        soak::widget<QPushButton>(window, "pushButton_BuildEthernet")->click();
-    }
-    if (MainWindowProbe::links(window).size() != 1) {
-        std::fprintf(stderr, "no UDP server link\n");
+    const soak::ServerLink server = soak::buildServerLink(window, 2, freeUdpPort);
+    if (!server.link)
         return 1;
-    }
-    EthernetConnect *link = MainWindowProbe::links(window).first();
-    if (shown)
+    if (shown) {
+        auto *tree = soak::widget<QTreeWidget>(window, "treeWidget_EthernetList");
         tree->setCurrentItem(tree->topLevelItem(0));
-
-    qint64 stored = 0;
-    int largestBuffer = 0;
-    bool endsWithNewest = true;
-    std::deque<QByteArray> inFlight; // sent and not yet stored, oldest first
-    QObject::connect(
-        link, &EthernetConnect::EthernetReadData, &app, [&](const QString &, const QByteArray &buffer) {
-            ++stored;
-            largestBuffer = std::max(largestBuffer, int(buffer.size()));
-            endsWithNewest = endsWithNewest && !inFlight.empty() && buffer.endsWith(inFlight.front() + '\n');
-            if (!inFlight.empty())
-                inFlight.pop_front();
-        });
+    }
+    Stored stored;
+    checkEveryBuffer(server.link, stored);
 
     QUdpSocket sender;
     if (!sender.bind(QHostAddress(QHostAddress::LocalHost), 0)) {
         std::fprintf(stderr, "no sender socket\n");
         return 1;
     }
-    const QHostAddress loopback(QHostAddress::LocalHost);
-    std::mt19937 random(1000000);
-    QByteArray payload(512 + 64, Qt::Uninitialized);
-    for (char &b : payload)
-        b = char(random());
-
-    double rssBaseline = -1;
-    const int warmUp = std::min(10000, datagrams / 10);
     QElapsedTimer clock;
     clock.start();
-    bool lost = false;
-    for (int sent = 0; sent < datagrams && !lost;) {
-        if (sent >= warmUp && rssBaseline < 0)
-            rssBaseline = soak::rssMB();
-        for (int i = 0; i < kBurst && sent < datagrams; ++i, ++sent) {
-            const int size = int(random() % 513);
-            inFlight.push_back(payload.mid(int(random() % 64), size));
-            if (sender.writeDatagram(inFlight.back(), loopback, port) != size) {
-                lost = true;
-                break;
-            }
-        }
-        lost = lost || !soak::waitUntil([&] { return stored == sent; }, 5000);
-        if (sent % 200000 == 0) {
-            std::printf("soak_udp: %d datagrams, %.0f s, rss %.1f MB\n", sent,
-                        double(clock.elapsed()) / 1000.0, soak::rssMB());
-            std::fflush(stdout);
-        }
-    }
+    const SendRun run = sendInBursts(sender, server.port, datagrams, stored, clock);
     const double seconds = double(clock.elapsed()) / 1000.0;
     const double rssEnd = soak::rssMB();
     std::printf("soak_udp: %lld of %d datagrams stored in %.1f s (%.0f per s), view %s\n",
-                static_cast<long long>(stored), datagrams, seconds, stored / std::max(seconds, 0.001),
-                shown ? "shown" : "not shown");
+                static_cast<long long>(stored.count), datagrams, seconds,
+                stored.count / std::max(seconds, 0.001), shown ? "shown" : "not shown");
     std::printf("soak_udp: largest buffer %d bytes (limit 3000), every buffer ends with its datagram: %s\n",
-                largestBuffer, endsWithNewest ? "yes" : "no");
+                stored.largestBuffer, stored.endsWithNewest ? "yes" : "no");
     std::printf("soak_udp: rss after %d datagrams %.1f MB, at the end %.1f MB, growth %.1f MB (limit 20)\n",
-                warmUp, rssBaseline, rssEnd, rssEnd - rssBaseline);
-    const bool passed = !lost && stored == datagrams && largestBuffer <= 3000 && endsWithNewest &&
-                        rssEnd - rssBaseline < 20.0;
+                run.warmUp, run.rssBaseline, rssEnd, rssEnd - run.rssBaseline);
+    const bool passed = !run.lost && stored.count == datagrams && stored.largestBuffer <= 3000 &&
+                        stored.endsWithNewest && rssEnd - run.rssBaseline < 20.0;
     return soak::verdict("soak_udp", passed);
 }

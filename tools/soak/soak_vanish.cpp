@@ -4,6 +4,7 @@
 // busy loop), and opens the device again from the same name.
 #include "mainwindow.h"
 
+#include "probe.h"
 #include "ptypair.h"
 #include "soak.h"
 
@@ -15,13 +16,6 @@
 
 #include <algorithm>
 #include <memory>
-
-class MainWindowProbe
-{
-public:
-    static QSerialPort *port(MainWindow &w) { return w.SerialPort; }
-    static qint64 received(MainWindow &w) { return w.ReceiveBytes; }
-};
 
 int main(int argc, char **argv)
 {
