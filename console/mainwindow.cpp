@@ -5,6 +5,7 @@
 #include "ethernetconnect.h"
 #include "modbustext.h"
 #include "styles.h"
+#include "textwrap.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,10 @@
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWindow)
 {
     ui->setupUi(this);
+    // The send panels look after their own boxes.
+    for (QPlainTextEdit *box : {ui->plainTextEdit_Receive_SerialPort, ui->plainTextEdit_ModbusData,
+                                ui->plainTextEdit_Receive_Ethernet, ui->plainTextEdit_Send_Ethernet})
+        keepWrappingCheap(box);
     // The form's own connection, typed rather than by signature.
     connect(ui->pushButton_Clear, &QPushButton::clicked, ui->plainTextEdit_Receive_SerialPort,
             &QPlainTextEdit::clear);
@@ -99,7 +104,8 @@ void MainWindow::StatusBarSet()
     ui->statusbar->addPermanentWidget(pushButton_EthernetPage, 0);
     ui->statusbar->addPermanentWidget(pushButton_About, 0);
 
-    connect(pushButton_SerialPage, &QPushButton::clicked, this, [this] { ui->stackedWidget->setCurrentIndex(0); });
+    connect(pushButton_SerialPage, &QPushButton::clicked, this,
+            [this] { ui->stackedWidget->setCurrentIndex(0); });
     connect(pushButton_EthernetPage, &QPushButton::clicked, this,
             [this] { ui->stackedWidget->setCurrentIndex(1); });
     connect(pushButton_About, &QPushButton::clicked, this, [this] { AboutDialog->exec(); });

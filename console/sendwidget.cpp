@@ -3,6 +3,7 @@
 #include "crc16.h"
 #include "hex.h"
 #include "styles.h"
+#include "textwrap.h"
 #include "ui_sendwidget.h"
 
 #include <QColor>
@@ -20,6 +21,7 @@ const char kSwatchStyleFormat[] =
 SendWidget::SendWidget(QWidget *parent) : QWidget(parent), ui(new Ui_SendWidget)
 {
     ui->setupUi(this);
+    keepWrappingCheap(ui->plainTextEdit_Send);
     connect(ui->pushButton_Clear, &QPushButton::clicked, ui->plainTextEdit_Send, &QPlainTextEdit::clear);
     StartUp();
 }
