@@ -354,6 +354,10 @@ void TestCore::wordWrapIsCostly_data()
     QTest::newRow("a run of 4096") << QStringLiteral("01 ") + run4096 + QStringLiteral(" 02") << false;
     QTest::newRow("a run of 4097") << QStringLiteral("01 ") + run4096 + QStringLiteral("A 02") << true;
     QTest::newRow("a megabyte without blanks") << QString(1024 * 1024, QLatin1Char('7')) << true;
+    QTest::newRow("runs of 64 never add up")
+        << (QString(64, QLatin1Char('C')) + QLatin1Char(' ')).repeated(20000) << false;
+    QTest::newRow("runs of 65 adding up")
+        << (QString(65, QLatin1Char('D')) + QLatin1Char(' ')).repeated(4000) << true;
     QTest::newRow("runs of 300 adding up") << (run300 + QLatin1Char(' ')).repeated(200) << true;
     QTest::newRow("runs of 300, fewer") << (run300 + QLatin1Char(' ')).repeated(150) << false;
     QTest::newRow("tabs and line separators break")
