@@ -5,6 +5,7 @@
 #include "modbustext.h"
 #include "receivefeed.h"
 #include "styles.h"
+#include "textwrap.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,10 @@
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWindow)
 {
     ui->setupUi(this);
+    // The send panels look after their own boxes.
+    for (QPlainTextEdit *box : {ui->plainTextEdit_Receive_SerialPort, ui->plainTextEdit_ModbusData,
+                                ui->plainTextEdit_Receive_Ethernet, ui->plainTextEdit_Send_Ethernet})
+        keepWrappingCheap(box);
     // The form's own connection to the receive view. What the view holds back for its next
     // update goes too, or it would come back once the hold ends.
     connect(ui->pushButton_Clear, &QPushButton::clicked, this, [this] {

@@ -3,6 +3,7 @@
 #include "crc16.h"
 #include "hex.h"
 #include "styles.h"
+#include "textwrap.h"
 #include "ui_sendwidget.h"
 
 #include <QColor>
@@ -17,6 +18,7 @@ const char kTextModeName[] = "字符串";
 SendWidget::SendWidget(QWidget *parent) : QWidget(parent), ui(new Ui_SendWidget)
 {
     ui->setupUi(this);
+    keepWrappingCheap(ui->plainTextEdit_Send);
     connect(ui->pushButton_Clear, &QPushButton::clicked, ui->plainTextEdit_Send, &QPlainTextEdit::clear);
     StartUp();
 }

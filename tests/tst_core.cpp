@@ -1,11 +1,12 @@
-// Table tests for the widget-free codecs: hex text, CRC-16/MODBUS, view rendering and the
-// store-and-trim of link receive buffers.
+// Table tests for the widget-free codecs: hex text, CRC-16/MODBUS, view rendering, the
+// store-and-trim of link receive buffers and the cost of wrapping a text at its blanks.
 
 #include "crc16.h"
 #include "hex.h"
 #include "hexsendrows.h"
 #include "receivebuffer.h"
 #include "render.h"
+#include "wrapcost.h"
 
 #include <QtTest>
 
@@ -57,6 +58,9 @@ private slots:
     void storeChunkStreamStaysBounded_data();
     void storeChunkStreamStaysBounded();
     void storeChunkAfterClear();
+
+    void wordWrapIsCostly_data();
+    void wordWrapIsCostly();
 };
 
 void TestCore::hexCharsFromText_data()
@@ -333,6 +337,40 @@ void TestCore::storeChunkAfterClear()
     buffer.clear();
     core::storeChunk(buffer, QByteArray("abc"), core::TrimRule::ChunkAndLineFeed);
     QCOMPARE(buffer, QByteArray("abc\n"));
+}
+
+void TestCore::wordWrapIsCostly_data()
+{
+    QTest::addColumn<QString>("paragraph");
+    QTest::addColumn<bool>("costly");
+
+    const QString run4096(4096, QLatin1Char('A'));
+    const QString run2000(2000, QLatin1Char('B'));
+    const QString run300(300, QLatin1Char('F'));
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("words") << QStringLiteral("The quick brown fox, 01 A4 FF. ").repeated(30000) << false;
+    QTest::newRow("a megabyte of short runs")
+        << QStringLiteral("0123456789ABCDEF0123456789ABCDEF ").repeated(32000) << false;
+    QTest::newRow("a run of 4096") << QStringLiteral("01 ") + run4096 + QStringLiteral(" 02") << false;
+    QTest::newRow("a run of 4097") << QStringLiteral("01 ") + run4096 + QStringLiteral("A 02") << true;
+    QTest::newRow("a megabyte without blanks") << QString(1024 * 1024, QLatin1Char('7')) << true;
+    QTest::newRow("runs of 64 never add up")
+        << (QString(64, QLatin1Char('C')) + QLatin1Char(' ')).repeated(20000) << false;
+    QTest::newRow("runs of 65 adding up")
+        << (QString(65, QLatin1Char('D')) + QLatin1Char(' ')).repeated(4000) << true;
+    QTest::newRow("runs of 300 adding up") << (run300 + QLatin1Char(' ')).repeated(200) << true;
+    QTest::newRow("runs of 300, fewer") << (run300 + QLatin1Char(' ')).repeated(150) << false;
+    QTest::newRow("tabs and line separators break")
+        << (run2000 + QLatin1Char('\t') + run2000 + QChar(0x2028) + run2000) << false;
+    QTest::newRow("no-break spaces do not")
+        << (run2000 + QChar(0x00A0) + run2000 + QChar(0x00A0) + run2000) << true;
+}
+
+void TestCore::wordWrapIsCostly()
+{
+    QFETCH(QString, paragraph);
+    QFETCH(bool, costly);
+    QCOMPARE(core::wordWrapIsCostly(paragraph), costly);
 }
 
 QTEST_GUILESS_MAIN(TestCore)

@@ -1,7 +1,7 @@
 // Bad input never crashes the program or changes more than it should: settings files of
 // random bytes, a settings file that is a folder, a read-only settings folder, odd texts
-// in the remote address box and the remote port box at its limits. Each test runs in its
-// own temporary working directory.
+// in the remote address box, the remote port box at its limits, and a long text without
+// blanks in the text boxes. Each test runs in its own temporary working directory.
 #include "mainwindow.h"
 
 #include "ethernetconnect.h"
@@ -10,6 +10,9 @@
 #include "ptypair.h"
 #include "sendwidget.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -20,16 +23,25 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSerialPort>
+#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <QUdpSocket>
 #include <QUrl>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #ifdef Q_OS_LINUX
 #include <linux/capability.h>
@@ -205,6 +217,94 @@ class PermissionChecksOn
 };
 #endif
 
+// Hex bytes typed or pasted without blanks: one paragraph with no blank to wrap at.
+QString unbrokenHex(int chars)
+{
+    const QString digits = QStringLiteral("0123456789ABCDEF");
+    QString text(chars, Qt::Uninitialized);
+    for (int i = 0; i < chars; ++i)
+        text[i] = digits.at((i * 7 + i / 5) % 16);
+    return text;
+}
+
+const int kUnbrokenChars = 1024 * 1024;
+// Far above what such a text needs, far below what quadratic wrapping takes.
+const int kSettleSeconds = 20;
+
+// A step that overruns its bound ends the run at once: the layout it is stuck in would
+// otherwise hold the test for minutes.
+class Deadline
+{
+public:
+    Deadline(const char *what, int seconds)
+        : watcher([this, what, seconds] {
+              std::unique_lock<std::mutex> lock(mutex);
+              if (!ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return finished; }))
+                  qFatal("%s took longer than %d s", what, seconds);
+          })
+    {
+    }
+    ~Deadline()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+        }
+        ended.notify_one();
+        watcher.join();
+    }
+    Deadline(const Deadline &) = delete;
+    Deadline &operator=(const Deadline &) = delete;
+
+private:
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    std::thread watcher;
+};
+
+// Runs a step and lets the window lay out and paint what it shows, within the bound.
+void settle(QWidget *window, const char *what, const std::function<void()> &step)
+{
+    const Deadline deadline(what, kSettleSeconds);
+    step();
+    QCoreApplication::processEvents();
+    window->repaint();
+}
+
+// Types a character at the end of the box and one in the middle, each within the bound;
+// returns the text the box should hold then.
+QString typeAtEndAndMiddle(QWidget *window, QPlainTextEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->moveCursor(QTextCursor::End);
+    settle(window, "typing at the end", [box] { QTest::keyClick(box, '7'); });
+    QTextCursor cursor = box->textCursor();
+    cursor.setPosition(text.size() / 2);
+    box->setTextCursor(cursor);
+    settle(window, "typing in the middle", [box] { QTest::keyClick(box, 'F'); });
+    QString expected = text + QLatin1Char('7');
+    expected.insert(text.size() / 2, QLatin1Char('F'));
+    return expected;
+}
+
+// The box's paragraphs as its layout wraps them, each as its lines.
+QList<QStringList> wrappedParagraphs(QPlainTextEdit *box)
+{
+    QList<QStringList> paragraphs;
+    QAbstractTextDocumentLayout *layout = box->document()->documentLayout();
+    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+        layout->blockBoundingRect(block); // lays the paragraph out
+        const QTextLayout *wrapped = block.layout();
+        const QString text = block.text();
+        QStringList lines;
+        for (int i = 0; i < wrapped->lineCount(); ++i)
+            lines << text.mid(wrapped->lineAt(i).textStart(), wrapped->lineAt(i).textLength());
+        paragraphs << lines;
+    }
+    return paragraphs;
+}
+
 } // namespace
 
 class TestRobustness : public QObject
@@ -224,6 +324,12 @@ private slots:
     void oddRemoteAddressText();
     void remotePortAtItsLimits_data();
     void remotePortAtItsLimits();
+    void unbrokenTextRestored_data();
+    void unbrokenTextRestored();
+    void unbrokenTextPasted_data();
+    void unbrokenTextPasted();
+    void wordsStillWrapAtBlanks_data();
+    void wordsStillWrapAtBlanks();
 
 private:
     std::unique_ptr<QTemporaryDir> workDir;
@@ -501,6 +607,144 @@ void TestRobustness::remotePortAtItsLimits()
     ui->treeWidget_EthernetList->setCurrentItem(ui->treeWidget_EthernetList->topLevelItem(0));
     ui->pushButton_RemoveEthernet->click();
     QVERIFY(P::links(w).isEmpty());
+}
+
+void TestRobustness::unbrokenTextRestored_data()
+{
+    QTest::addColumn<int>("file");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("panelNumber"); // 0: a box of the window itself
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<bool>("storedOnTyping");
+
+    QTest::newRow("send panel 1") << 1 << QStringLiteral("Text") << 1 << QStringLiteral("plainTextEdit_Send")
+                                  << true;
+    QTest::newRow("send panel 2") << 2 << QStringLiteral("Text") << 2 << QStringLiteral("plainTextEdit_Send")
+                                  << true;
+    QTest::newRow("serial receive view") << 0 << QStringLiteral("plainTextEdit_ReceiveData") << 0
+                                         << QStringLiteral("plainTextEdit_Receive_SerialPort") << false;
+}
+
+void TestRobustness::unbrokenTextRestored()
+{
+    QFETCH(int, file);
+    QFETCH(QString, key);
+    QFETCH(int, panelNumber);
+    QFETCH(QString, boxName);
+    QFETCH(bool, storedOnTyping);
+    const QString text = unbrokenHex(kUnbrokenChars);
+    QSettings(kFiles[file], QSettings::IniFormat).setValue(key, text);
+
+    std::unique_ptr<MainWindow> w;
+    {
+        const Deadline deadline("a start", kSettleSeconds);
+        w.reset(new MainWindow);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCoreApplication::processEvents();
+        w->repaint();
+    }
+    QObject *owner = panelNumber ? static_cast<QObject *>(panel(*w, panelNumber)) : w.get();
+    auto *box = child<QPlainTextEdit>(owner, qPrintable(boxName));
+    QCOMPARE(box->toPlainText().size(), text.size());
+    QVERIFY(box->toPlainText() == text);
+    QVERIFY(wrappedParagraphs(box).first().size() > 1000);
+
+    const QString expected = typeAtEndAndMiddle(w.get(), box, text);
+    QCOMPARE(box->toPlainText().size(), expected.size());
+    QVERIFY(box->toPlainText() == expected);
+    const QString stored = QSettings(kFiles[file], QSettings::IniFormat).value(key).toString();
+    QVERIFY(stored == (storedOnTyping ? expected : text));
+}
+
+void TestRobustness::unbrokenTextPasted_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("shownBy"); // a check box to click first, if any
+    QTest::addColumn<int>("panelNumber"); // 0: a box of the window itself
+    QTest::addColumn<QString>("boxName");
+
+    QTest::newRow("send panel") << 0 << QString() << 1 << QStringLiteral("plainTextEdit_Send");
+    QTest::newRow("serial receive view")
+        << 0 << QString() << 0 << QStringLiteral("plainTextEdit_Receive_SerialPort");
+    QTest::newRow("Modbus view") << 0 << QStringLiteral("checkBox_IsAnalyzeModbus") << 0
+                                 << QStringLiteral("plainTextEdit_ModbusData");
+    QTest::newRow("Ethernet send box")
+        << 1 << QString() << 0 << QStringLiteral("plainTextEdit_Send_Ethernet");
+    QTest::newRow("Ethernet receive view")
+        << 1 << QString() << 0 << QStringLiteral("plainTextEdit_Receive_Ethernet");
+}
+
+void TestRobustness::unbrokenTextPasted()
+{
+    QFETCH(int, page);
+    QFETCH(QString, shownBy);
+    QFETCH(int, panelNumber);
+    QFETCH(QString, boxName);
+    const QString text = unbrokenHex(kUnbrokenChars);
+
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    child<QStackedWidget>(&w, "stackedWidget")->setCurrentIndex(page);
+    if (!shownBy.isEmpty())
+        child<QCheckBox>(&w, qPrintable(shownBy))->click();
+    QObject *owner = panelNumber ? static_cast<QObject *>(panel(w, panelNumber)) : &w;
+    auto *box = child<QPlainTextEdit>(owner, qPrintable(boxName));
+    QVERIFY(box->isVisible());
+    box->clear();
+    box->setFocus();
+    QApplication::clipboard()->setText(text);
+    settle(&w, "a paste", [box] { box->paste(); });
+    QCOMPARE(box->toPlainText().size(), text.size());
+    QVERIFY(box->toPlainText() == text);
+    QVERIFY(wrappedParagraphs(box).first().size() > 1000);
+
+    const QString expected = typeAtEndAndMiddle(&w, box, text);
+    QCOMPARE(box->toPlainText().size(), expected.size());
+    QVERIFY(box->toPlainText() == expected);
+    if (panelNumber)
+        QVERIFY(
+            QSettings(kFiles[panelNumber], QSettings::IniFormat).value(QStringLiteral("Text")).toString() ==
+            expected);
+}
+
+void TestRobustness::wordsStillWrapAtBlanks_data()
+{
+    QTest::addColumn<QString>("before"); // what the box held first
+    QTest::addColumn<QString>("text");
+
+    const QString words =
+        QStringLiteral("The quick brown fox jumps over the lazy dog, 01 A4 FF 23. ").repeated(30);
+    const QString run = unbrokenHex(4000);
+    QTest::newRow("words") << QString() << words + QLatin1Char('\n') + words;
+    QTest::newRow("words after an unbroken megabyte") << unbrokenHex(kUnbrokenChars) << words;
+    QTest::newRow("words beside an unbroken run of 4000")
+        << QString() << words + run + QLatin1Char(' ') + words;
+}
+
+void TestRobustness::wordsStillWrapAtBlanks()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, text);
+
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *box = child<QPlainTextEdit>(panel(w, 1), "plainTextEdit_Send");
+    settle(&w, "setting a text", [&] { box->setPlainText(before); });
+    box->setPlainText(text);
+    const QList<QStringList> paragraphs = wrappedParagraphs(box);
+    QStringList joined;
+    for (const QStringList &lines : paragraphs) {
+        QVERIFY(lines.size() > 10);
+        // A line breaks within a word only where the word is longer than the line.
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            QVERIFY2(lines[i].endsWith(QLatin1Char(' ')) || !lines[i].contains(QLatin1Char(' ')),
+                     qPrintable(lines[i]));
+        joined << lines.join(QString());
+    }
+    QVERIFY(joined.join(QLatin1Char('\n')) == text);
 }
 
 QTEST_MAIN(TestRobustness)
