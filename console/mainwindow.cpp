@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "dialogabout.h"
+#include "displayhold.h"
 #include "ethernetconnect.h"
 #include "modbustext.h"
 #include "styles.h"
@@ -59,6 +60,9 @@ void MainWindow::Initialize()
         EthernetMovie->stop();
         EthernetMovieTimer->stop();
     });
+    // The same hold as the serial view's.
+    EthernetDisplayHold = new DisplayHold(50, this);
+    connect(EthernetDisplayHold, &DisplayHold::due, this, &MainWindow::ShowHeldEthernetData);
 
     ui->groupBox_SideIp->hide();
     ui->groupBox_SidePort->hide();
@@ -99,7 +103,8 @@ void MainWindow::StatusBarSet()
     ui->statusbar->addPermanentWidget(pushButton_EthernetPage, 0);
     ui->statusbar->addPermanentWidget(pushButton_About, 0);
 
-    connect(pushButton_SerialPage, &QPushButton::clicked, this, [this] { ui->stackedWidget->setCurrentIndex(0); });
+    connect(pushButton_SerialPage, &QPushButton::clicked, this,
+            [this] { ui->stackedWidget->setCurrentIndex(0); });
     connect(pushButton_EthernetPage, &QPushButton::clicked, this,
             [this] { ui->stackedWidget->setCurrentIndex(1); });
     connect(pushButton_About, &QPushButton::clicked, this, [this] { AboutDialog->exec(); });

@@ -24,6 +24,7 @@ class QValueAxis;
 QT_CHARTS_END_NAMESPACE
 
 class DialogAbout;
+class DisplayHold;
 class Dialog_OpenFailed;
 class EthernetConnect;
 class ModbusText;
@@ -85,7 +86,8 @@ private:
     void RefreshModbusView();
     void ShowSerialCounters();
     void FlushSerialDisplay();
-    void RenderEthernetBuffer(const QByteArray &buffer);
+    void RenderEthernetBuffer(const QByteArray &buffer, int mode);
+    void ShowHeldEthernetData();
 
     qint64 SendBytes = 0;
     qint64 ReceiveBytes = 0;
@@ -120,6 +122,11 @@ private:
     int SerialPendingChars = 0;
     QByteArray SerialPendingChartChunk;
     int SerialViewFollowValue = -1;
+    // Ethernet receive view updates held back during a burst: the newest copy of the shown
+    // buffer and the show mode it came in (ethernetpage.cpp).
+    DisplayHold *EthernetDisplayHold = nullptr;
+    QByteArray HeldEthernetBuffer;
+    int HeldEthernetMode = 0;
 
     friend class MainWindowProbe; // white-box access for the test suite
 };

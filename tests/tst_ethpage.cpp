@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 
 #include "ethernetconnect.h"
+#include "linkkind.h"
 #include "loopback.h"
 #include "sendwidget.h"
 
@@ -70,14 +71,6 @@ struct PageWidgets
     SendWidget *widget_Send1 = find<SendWidget>("widget_Send1");
 };
 
-enum Kind
-{
-    TcpServer = 0,
-    TcpClient = 1,
-    UdpServer = 2,
-    UdpClient = 3
-};
-
 const char kDisconnected[] = ":/Ico/Ico/EDisConnected.png";
 const char kConnected[] = ":/Ico/Ico/EConnectedg.png";
 const char kUdp[] = ":/Ico/Ico/EConnectedy.png";
@@ -93,6 +86,8 @@ QString clientName(const QTcpSocket &peer)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(LinkKind)
 
 class TestEthPage : public QObject
 {
@@ -129,7 +124,7 @@ private slots:
     void destructorDeletesEveryLinkOnce();
 
 private:
-    QString build(int kind, const QString &ip = QString(), int sidePort = 1, int localPort = 1);
+    QString build(LinkKind kind, const QString &ip = QString(), int sidePort = 1, int localPort = 1);
     EthernetConnect *link(int row) const { return MainWindowProbe::links(window)[row]; }
     QTreeWidget *tree() const { return ui->treeWidget_EthernetList; }
     QString view() const { return ui->plainTextEdit_Receive_Ethernet->toPlainText(); }
@@ -167,10 +162,10 @@ void TestEthPage::cleanup()
     ui.reset();
 }
 
-QString TestEthPage::build(int kind, const QString &ip, int sidePort, int localPort)
+QString TestEthPage::build(LinkKind kind, const QString &ip, int sidePort, int localPort)
 {
     const int before = MainWindowProbe::links(window).size();
-    ui->comboBox_EthernetModel->setCurrentIndex(kind);
+    ui->comboBox_EthernetModel->setCurrentIndex(int(kind));
     ui->lineEdit_SideIp->setText(ip);
     ui->spinBox_SidePort->setValue(sidePort);
     ui->spinBox_LocalPort->setValue(localPort);
@@ -192,7 +187,7 @@ QTcpSocket *TestEthPage::connectedTcpClient(QTcpServer &listener, const QHostAdd
         return nullptr;
     const QString ip =
         address == QHostAddress::LocalHostIPv6 ? QStringLiteral("::1") : QStringLiteral("127.0.0.1");
-    if (build(TcpClient, ip, listener.serverPort()).isEmpty())
+    if (build(LinkKind::TcpClient, ip, listener.serverPort()).isEmpty())
         return nullptr;
     if (!listener.waitForNewConnection(5000))
         return nullptr;
@@ -210,7 +205,7 @@ bool TestEthPage::tcpServerWithClient(QTcpSocket &client)
 {
     const int row = tree()->topLevelItemCount();
     const quint16 port = freeTcpPort();
-    if (build(TcpServer, QString(), 1, port).isEmpty())
+    if (build(LinkKind::TcpServer, QString(), 1, port).isEmpty())
         return false;
     client.connectToHost(QHostAddress::LocalHost, port);
     if (!client.waitForConnected(5000))
@@ -270,7 +265,7 @@ void TestEthPage::shortTcpClientTitleIsShownAndCleared()
     peer->write("abc");
     QTRY_COMPARE(view(), QStringLiteral("abc\n")); // live data
 
-    QVERIFY(!build(TcpServer, QString(), 1, freeTcpPort()).isEmpty());
+    QVERIFY(!build(LinkKind::TcpServer, QString(), 1, freeTcpPort()).isEmpty());
     QCOMPARE(tree()->currentItem(), tree()->topLevelItem(1));
     ui->plainTextEdit_Receive_Ethernet->setPlainText(QStringLiteral("other"));
 
@@ -288,20 +283,21 @@ void TestEthPage::shortTcpClientTitleIsShownAndCleared()
 
 void TestEthPage::buildEachKind_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("tcp server") << int(TcpServer);
-    QTest::newRow("tcp client") << int(TcpClient);
-    QTest::newRow("udp server") << int(UdpServer);
-    QTest::newRow("udp client") << int(UdpClient);
+    QTest::addColumn<LinkKind>("kind");
+    QTest::newRow("tcp server") << LinkKind::TcpServer;
+    QTest::newRow("tcp client") << LinkKind::TcpClient;
+    QTest::newRow("udp server") << LinkKind::UdpServer;
+    QTest::newRow("udp client") << LinkKind::UdpClient;
 }
 
 void TestEthPage::buildEachKind()
 {
-    QFETCH(int, kind);
+    QFETCH(LinkKind, kind);
 
     // A first TCP server link is current and the view holds text of its own.
     const quint16 firstPort = freeTcpPort();
-    QCOMPARE(build(TcpServer, QString(), 1, firstPort), QString::asprintf("TCP Server Port: %d", firstPort));
+    QCOMPARE(build(LinkKind::TcpServer, QString(), 1, firstPort),
+             QString::asprintf("TCP Server Port: %d", firstPort));
     QTreeWidgetItem *first = tree()->topLevelItem(0);
     QCOMPARE(tree()->currentItem(), first);
     QVERIFY(!ui->label_EthernetAnimation->isHidden());
@@ -310,20 +306,20 @@ void TestEthPage::buildEachKind()
 
     QTcpServer listener;
     QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
-    const quint16 local = kind == TcpServer ? freeTcpPort() : freeUdpPort();
+    const quint16 local = kind == LinkKind::TcpServer ? freeTcpPort() : freeUdpPort();
     const QString title = build(kind, QStringLiteral("127.0.0.1"), listener.serverPort(), local);
 
     QString expected;
     switch (kind) {
-    case TcpServer:
+    case LinkKind::TcpServer:
         expected = QString::asprintf("TCP Server Port: %d", local);
         break;
-    case TcpClient:
+    case LinkKind::TcpClient:
         QVERIFY(
             title.startsWith(QString::asprintf("TcpClient->127.0.0.1 Port: %d (", listener.serverPort())));
         expected = title;
         break;
-    case UdpServer:
+    case LinkKind::UdpServer:
         expected = QString::asprintf("UdpServer Port: %d", local);
         break;
     default:
@@ -337,17 +333,17 @@ void TestEthPage::buildEachKind()
     QCOMPARE(item->text(0), title);
     QCOMPARE(item->type(), int(QTreeWidgetItem::Type));
     QCOMPARE(item->childCount(), 0);
-    QVERIFY(hasIcon(item, kind <= TcpClient ? kDisconnected : kUdp));
+    QVERIFY(hasIcon(item, isTcpKind(kind) ? kDisconnected : kUdp));
 
     // A TCP link becomes current and is shown at once; a UDP link leaves both alone.
-    QCOMPARE(tree()->currentItem(), kind <= TcpClient ? item : first);
-    QCOMPARE(view(), kind == TcpClient ? QString() : QStringLiteral("before"));
+    QCOMPARE(tree()->currentItem(), isTcpKind(kind) ? item : first);
+    QCOMPARE(view(), kind == LinkKind::TcpClient ? QString() : QStringLiteral("before"));
 
     // The label holds a still picture of the animation.
     QVERIFY(!ui->label_EthernetAnimation->isHidden());
     QCOMPARE(MainWindowProbe::movie(window)->state(), QMovie::NotRunning);
 
-    if (kind == TcpClient) {
+    if (kind == LinkKind::TcpClient) {
         QVERIFY(listener.waitForNewConnection(5000));
         QTRY_VERIFY(hasIcon(item, kConnected));
     }
@@ -364,32 +360,35 @@ void TestEthPage::tcpClientNumbersRunForTheProgramsLifetime()
                    : -1;
     };
 
-    const int first = numberOf(build(TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort()));
+    const int first =
+        numberOf(build(LinkKind::TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort()));
     QVERIFY(first >= 0);
-    QCOMPARE(numberOf(build(TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort())), first + 1);
+    QCOMPARE(numberOf(build(LinkKind::TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort())),
+             first + 1);
     ui->pushButton_RemoveEthernet->click(); // the newest is current
     QCOMPARE(MainWindowProbe::links(window).size(), 1);
     // Neither a removal nor the build of another kind frees or takes a number.
-    QVERIFY(!build(UdpServer, QString(), 1, freeUdpPort()).isEmpty());
-    QCOMPARE(numberOf(build(TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort())), first + 2);
+    QVERIFY(!build(LinkKind::UdpServer, QString(), 1, freeUdpPort()).isEmpty());
+    QCOMPARE(numberOf(build(LinkKind::TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort())),
+             first + 2);
 }
 
 void TestEthPage::buildOnPortInUseChangesNothing_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("tcp server") << int(TcpServer);
-    QTest::newRow("udp server") << int(UdpServer);
-    QTest::newRow("udp client") << int(UdpClient);
+    QTest::addColumn<LinkKind>("kind");
+    QTest::newRow("tcp server") << LinkKind::TcpServer;
+    QTest::newRow("udp server") << LinkKind::UdpServer;
+    QTest::newRow("udp client") << LinkKind::UdpClient;
 }
 
 void TestEthPage::buildOnPortInUseChangesNothing()
 {
-    QFETCH(int, kind);
+    QFETCH(LinkKind, kind);
 
     QTcpServer tcpHolder;
     QUdpSocket udpHolder;
     quint16 port = 0;
-    if (kind == TcpServer) {
+    if (kind == LinkKind::TcpServer) {
         QVERIFY(tcpHolder.listen(QHostAddress::Any, 0));
         port = tcpHolder.serverPort();
     } else {
@@ -410,7 +409,7 @@ void TestEthPage::buildOnPortInUseChangesNothing()
         QCOMPARE(ui->label_EthernetAnimation->isHidden(), labelHidden);
         QCOMPARE(view(), QStringLiteral("kept"));
         QVERIFY(!QApplication::activeModalWidget());
-        QVERIFY(!build(TcpServer, QString(), 1, freeTcpPort()).isEmpty());
+        QVERIFY(!build(LinkKind::TcpServer, QString(), 1, freeTcpPort()).isEmpty());
         ui->plainTextEdit_Receive_Ethernet->setPlainText(QStringLiteral("kept"));
     }
 }
@@ -418,7 +417,7 @@ void TestEthPage::buildOnPortInUseChangesNothing()
 void TestEthPage::tcpServerClientsComeAndGo()
 {
     const quint16 port = freeTcpPort();
-    const QString title = build(TcpServer, QString(), 1, port);
+    const QString title = build(LinkKind::TcpServer, QString(), 1, port);
     QVERIFY(!title.isEmpty());
     QTreeWidgetItem *item = tree()->topLevelItem(0);
     QVERIFY(hasIcon(item, kDisconnected));
@@ -477,7 +476,7 @@ void TestEthPage::tcpClientConnectsReceivesAndLosesPeer()
 {
     QTcpServer listener;
     QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
-    const QString title = build(TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort());
+    const QString title = build(LinkKind::TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort());
     QTreeWidgetItem *item = tree()->topLevelItem(0);
     QCOMPARE(tree()->currentItem(), item);
     QVERIFY(hasIcon(item, kDisconnected));
@@ -503,7 +502,7 @@ void TestEthPage::tcpClientConnectsReceivesAndLosesPeer()
 
     // Building freezes the running animation on its frame.
     QCOMPARE(MainWindowProbe::movie(window)->state(), QMovie::Running);
-    QVERIFY(!build(UdpServer, QString(), 1, freeUdpPort()).isEmpty());
+    QVERIFY(!build(LinkKind::UdpServer, QString(), 1, freeUdpPort()).isEmpty());
     QCOMPARE(MainWindowProbe::movie(window)->state(), QMovie::NotRunning);
 
     peer->close();
@@ -548,7 +547,8 @@ void TestEthPage::rendering()
         // One chunk at a time, so that each ends with its own line feed.
         QTRY_COMPARE(link(0)->ReceiveBuffer->size(), size);
     }
-    QCOMPARE(view(), expected);
+    // A chunk that follows within the display hold is shown at the hold's end.
+    QTRY_COMPARE(view(), expected);
 
     // The same rendering when the item becomes current again.
     QTreeWidgetItem *item = tree()->currentItem();
@@ -564,7 +564,7 @@ void TestEthPage::dataForAnotherItemOnlyAnimates()
     QTcpServer listener;
     std::unique_ptr<QTcpSocket> peer(connectedTcpClient(listener));
     QVERIFY(peer);
-    QVERIFY(!build(TcpServer, QString(), 1, freeTcpPort()).isEmpty()); // now current
+    QVERIFY(!build(LinkKind::TcpServer, QString(), 1, freeTcpPort()).isEmpty()); // now current
     ui->plainTextEdit_Receive_Ethernet->setPlainText(QStringLiteral("kept"));
     QVERIFY(!animating());
 
@@ -584,7 +584,7 @@ void TestEthPage::dataForAnotherItemOnlyAnimates()
 void TestEthPage::udpServerRepliesToLastSender()
 {
     const quint16 port = freeUdpPort();
-    QVERIFY(!build(UdpServer, QString(), 1, port).isEmpty());
+    QVERIFY(!build(LinkKind::UdpServer, QString(), 1, port).isEmpty());
     QCOMPARE(tree()->currentItem(), nullptr);
     tree()->setCurrentItem(tree()->topLevelItem(0));
     ui->comboBox_EthernetShowMode->setCurrentIndex(1);
@@ -614,7 +614,7 @@ void TestEthPage::udpClientSendsAndReceives()
     QUdpSocket peer;
     QVERIFY(peer.bind(QHostAddress(QHostAddress::LocalHost), 0));
     const quint16 local = freeUdpPort();
-    const QString title = build(UdpClient, QStringLiteral("127.0.0.1"), peer.localPort(), local);
+    const QString title = build(LinkKind::UdpClient, QStringLiteral("127.0.0.1"), peer.localPort(), local);
     QVERIFY(!title.isEmpty());
     tree()->setCurrentItem(tree()->topLevelItem(0));
 
@@ -674,12 +674,13 @@ void TestEthPage::sendToEveryTarget()
         QVERIFY(tcpPeer);
     } else if (target == QLatin1String("udp server")) {
         const quint16 port = freeUdpPort();
-        QVERIFY(!build(UdpServer, QString(), 1, port).isEmpty());
+        QVERIFY(!build(LinkKind::UdpServer, QString(), 1, port).isEmpty());
         tree()->setCurrentItem(tree()->topLevelItem(0));
         udpPeer.writeDatagram("hello", QHostAddress::LocalHost, port);
         QTRY_VERIFY(!link(0)->ReceiveBuffer->isEmpty());
     } else {
-        QVERIFY(!build(UdpClient, QStringLiteral("127.0.0.1"), udpPeer.localPort(), freeUdpPort()).isEmpty());
+        QVERIFY(!build(LinkKind::UdpClient, QStringLiteral("127.0.0.1"), udpPeer.localPort(), freeUdpPort())
+                     .isEmpty());
         tree()->setCurrentItem(tree()->topLevelItem(0));
     }
     MainWindowProbe::movieTimer(window)->stop(); // received data has started it
@@ -723,7 +724,8 @@ void TestEthPage::hexSendOfOnlyBlanksSendsEmptyDatagram()
 {
     QUdpSocket peer;
     QVERIFY(peer.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    QVERIFY(!build(UdpClient, QStringLiteral("127.0.0.1"), peer.localPort(), freeUdpPort()).isEmpty());
+    QVERIFY(
+        !build(LinkKind::UdpClient, QStringLiteral("127.0.0.1"), peer.localPort(), freeUdpPort()).isEmpty());
     tree()->setCurrentItem(tree()->topLevelItem(0));
 
     send(QStringLiteral(" \n  \n"), 0);
@@ -739,8 +741,8 @@ void TestEthPage::clientsWithTheSameName()
 {
     const quint16 port1 = freeTcpPort();
     const quint16 port2 = freeTcpPort();
-    QVERIFY(!build(TcpServer, QString(), 1, port1).isEmpty());
-    QVERIFY(!build(TcpServer, QString(), 1, port2).isEmpty());
+    QVERIFY(!build(LinkKind::TcpServer, QString(), 1, port1).isEmpty());
+    QVERIFY(!build(LinkKind::TcpServer, QString(), 1, port2).isEmpty());
 
     QTcpSocket a;
     QTcpSocket b;
@@ -786,7 +788,7 @@ void TestEthPage::clearing()
     QTcpSocket client;
     QVERIFY(tcpServerWithClient(client));
     const quint16 udpPort = freeUdpPort();
-    QVERIFY(!build(UdpServer, QString(), 1, udpPort).isEmpty());
+    QVERIFY(!build(LinkKind::UdpServer, QString(), 1, udpPort).isEmpty());
     QUdpSocket udpPeer;
     QVERIFY(udpPeer.bind(QHostAddress(QHostAddress::LocalHost), 0));
     ui->comboBox_EthernetShowMode->setCurrentIndex(1);
@@ -858,13 +860,13 @@ void TestEthPage::removeIgnoresNoLinkItem()
 void TestEthPage::removeCurrentLinkRendersNewCurrent()
 {
     QTcpServer listener;
-    QVERIFY(!build(TcpServer, QString(), 1, freeTcpPort()).isEmpty());
+    QVERIFY(!build(LinkKind::TcpServer, QString(), 1, freeTcpPort()).isEmpty());
     std::unique_ptr<QTcpSocket> peerB(connectedTcpClient(listener));
     QVERIFY(peerB);
     std::unique_ptr<QTcpSocket> peerC(connectedTcpClient(listener));
     QVERIFY(peerC);
     const quint16 udpPort = freeUdpPort();
-    QVERIFY(!build(UdpServer, QString(), 1, udpPort).isEmpty());
+    QVERIFY(!build(LinkKind::UdpServer, QString(), 1, udpPort).isEmpty());
     ui->comboBox_EthernetShowMode->setCurrentIndex(1);
     peerB->write("bbb");
     peerC->write("ccc");
@@ -928,7 +930,7 @@ void TestEthPage::destructorDeletesEveryLinkOnce()
     QTcpServer listener;
     std::unique_ptr<QTcpSocket> peer(connectedTcpClient(listener));
     QVERIFY(peer);
-    QVERIFY(!build(UdpServer, QString(), 1, freeUdpPort()).isEmpty());
+    QVERIFY(!build(LinkKind::UdpServer, QString(), 1, freeUdpPort()).isEmpty());
 
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     QVector<QPointer<EthernetConnect>> links;
