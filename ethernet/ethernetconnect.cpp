@@ -18,6 +18,15 @@ const QString kMappedPrefix = QStringLiteral("::ffff:");
 // whatever is left wakes the socket again right after the loop's turn.
 constexpr int kDatagramsPerWakeUp = 1000;
 
+// Room for the datagrams that arrive while the event loop is busy elsewhere (a redraw, a
+// burst of clients). The system may grant less; nothing depends on it.
+constexpr int kUdpReceiveBufferBytes = 4 * 1024 * 1024;
+
+void askForLargeReceiveBuffer(QUdpSocket *socket)
+{
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kUdpReceiveBufferBytes);
+}
+
 // A dual-stack server sees an IPv4 peer as "::ffff:a.b.c.d"; such a client is named by its
 // dotted address. Any other peer keeps its whole address text.
 QString ClientNameOf(const QTcpSocket *socket)
@@ -93,6 +102,7 @@ QString EthernetConnect::Initialize_EthernetUdpServer(int LocalPort)
     UdpSocket = new QUdpSocket(this);
     if (!UdpSocket->bind(QHostAddress::AnyIPv4, quint16(LocalPort), QAbstractSocket::DontShareAddress))
         return QString();
+    askForLargeReceiveBuffer(UdpSocket);
     connect(UdpSocket, &QUdpSocket::readyRead, this, [this] {
         // Everything pending, one datagram at a time: each one read, stored, reported and
         // made the reply target in order. Left for later, datagrams would meet a full socket
@@ -117,6 +127,7 @@ QString EthernetConnect::Initialize_EthernetUdpClient(QString Address, int SideP
     this->SidePort = quint16(SidePort);
     if (!UdpSocket->bind(QHostAddress::AnyIPv4, quint16(LocalPort), QAbstractSocket::DontShareAddress))
         return QString();
+    askForLargeReceiveBuffer(UdpSocket);
     connect(UdpSocket, &QUdpSocket::readyRead, this, [this, Address, SidePort] {
         QPointer<EthernetConnect> alive(this);
         QByteArray datagram;
