@@ -5,6 +5,7 @@
 #include "ethernetconnect.h"
 #include "linkkind.h"
 #include "loopback.h"
+#include "render.h"
 #include "sendwidget.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QNetworkDatagram>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -40,6 +42,16 @@ public:
 };
 
 namespace {
+
+// The receive view's display hold, and a wait that outlasts it.
+constexpr int kHoldMs = 50;
+constexpr int kPastHoldMs = 3 * kHoldMs;
+
+// A datagram of a numbered stream: its number in six digits.
+QByteArray numbered(int i)
+{
+    return QByteArray::number(i).rightJustified(6, '0');
+}
 
 // The page's widgets, found by their object names.
 struct PageWidgets
@@ -122,6 +134,11 @@ private slots:
     void removeIgnoresNoLinkItem();
     void removeCurrentLinkRendersNewCurrent();
     void destructorDeletesEveryLinkOnce();
+    void udpStreamFromAnotherProcessReachesTheBuffer();
+    void backlogOfDatagramsIsReadWhole();
+    void heldUpdateShowsNoStaleData_data();
+    void heldUpdateShowsNoStaleData();
+    void burstEndsWithOneRenderingOfTheBuffer();
 
 private:
     QString build(LinkKind kind, const QString &ip = QString(), int sidePort = 1, int localPort = 1);
@@ -135,6 +152,11 @@ private:
                                    const QHostAddress &address = QHostAddress::LocalHost);
     // A TCP server link on a free port with `client` connected; true once its item shows the client.
     bool tcpServerWithClient(QTcpSocket &client);
+    // A UDP server link on a free port, made the current item; its link, or none.
+    EthernetConnect *currentUdpServer(quint16 *port);
+    // Two datagrams read in one wake-up on a quiet view: the first is shown at once and the
+    // second held back. True once the view shows "A" alone, with "B" stored.
+    bool holdSecondDatagram(EthernetConnect *link, QUdpSocket &sender, quint16 port);
 
     QTemporaryDir workDir;
     MainWindow *window = nullptr;
@@ -211,6 +233,36 @@ bool TestEthPage::tcpServerWithClient(QTcpSocket &client)
     if (!client.waitForConnected(5000))
         return false;
     return QTest::qWaitFor([&] { return tree()->topLevelItem(row)->childCount() == 1; }, 5000);
+}
+
+EthernetConnect *TestEthPage::currentUdpServer(quint16 *port)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        *port = freeUdpPort();
+        if (!build(LinkKind::UdpServer, QString(), 1, *port).isEmpty()) {
+            tree()->setCurrentItem(tree()->topLevelItem(tree()->topLevelItemCount() - 1));
+            return MainWindowProbe::links(window).last();
+        }
+    }
+    return nullptr;
+}
+
+bool TestEthPage::holdSecondDatagram(EthernetConnect *link, QUdpSocket &sender, quint16 port)
+{
+    // The machine may stall past the hold before the test looks: try again then.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        link->ReceiveBuffer->clear();
+        ui->plainTextEdit_Receive_Ethernet->clear();
+        QTest::qWait(kPastHoldMs); // a quiet view
+        QSignalSpy reads(link, &EthernetConnect::EthernetReadData);
+        sender.writeDatagram("A", QHostAddress::LocalHost, port);
+        sender.writeDatagram("B", QHostAddress::LocalHost, port);
+        if (!QTest::qWaitFor([&] { return reads.count() == 2; }, 5000))
+            return false;
+        if (view() == QLatin1String("A\n") && *link->ReceiveBuffer == "A\nB\n")
+            return true;
+    }
+    return false;
 }
 
 void TestEthPage::kindSwitchShowsTheKindsInputs_data()
@@ -949,6 +1001,194 @@ void TestEthPage::destructorDeletesEveryLinkOnce()
     // The peers see the links go.
     QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
     QTRY_COMPARE(peer->state(), QAbstractSocket::UnconnectedState);
+}
+
+// A sender in another process at a rate that a plain reader takes whole, to the current
+// item: every datagram reaches the buffer, in order, and its sender is the reply target.
+void TestEthPage::udpStreamFromAnotherProcessReachesTheBuffer()
+{
+    if (!QFile::exists(QStringLiteral(SYSTEM_PYTHON)))
+        QSKIP("no system Python");
+    quint16 port = 0;
+    EthernetConnect *link = currentUdpServer(&port);
+    QVERIFY(link);
+    QUdpSocket first;
+    QVERIFY(first.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    first.writeDatagram("first", QHostAddress::LocalHost, port);
+    QTRY_COMPARE(*link->ReceiveBuffer, QByteArray("first\n"));
+
+    const int count = 3000;
+    int reads = 0;
+    int outOfOrder = 0;
+    connect(link, &EthernetConnect::EthernetReadData, this, [&](const QString &, const QByteArray &buffer) {
+        if (!buffer.endsWith(numbered(reads) + '\n'))
+            ++outOfOrder;
+        ++reads;
+    });
+
+    // About 2,000 datagrams a second, in runs of ten.
+    const char *script = "import socket, sys, time\n"
+                         "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+                         "s.bind(('127.0.0.1', 0))\n"
+                         "print(s.getsockname()[1], flush=True)\n"
+                         "port, count = int(sys.argv[1]), int(sys.argv[2])\n"
+                         "for i in range(count):\n"
+                         "    s.sendto(b'%06d' % i, ('127.0.0.1', port))\n"
+                         "    if i % 10 == 9:\n"
+                         "        time.sleep(0.005)\n";
+    QProcess sender;
+    sender.start(QStringLiteral(SYSTEM_PYTHON), {QStringLiteral("-c"), QString::fromLatin1(script),
+                                                 QString::number(port), QString::number(count)});
+    QVERIFY(sender.waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(sender.state(), QProcess::NotRunning, 60000);
+    QCOMPARE(sender.exitCode(), 0);
+    const quint16 senderPort = quint16(sender.readAllStandardOutput().trimmed().toUInt());
+    QVERIFY(senderPort != 0);
+
+    QTRY_COMPARE(reads, count);
+    QCOMPARE(outOfOrder, 0);
+    QVERIFY(link->ReceiveBuffer->endsWith(numbered(count - 1) + '\n'));
+    QCOMPARE(link->SideAddress, QHostAddress(QHostAddress::LocalHost));
+    QCOMPARE(link->SidePort, senderPort);
+    QTRY_COMPARE(view(), core::renderHexLines(*link->ReceiveBuffer));
+}
+
+// Datagrams that queue up in the socket before the link reads any: each one is read,
+// stored and reported, in order.
+void TestEthPage::backlogOfDatagramsIsReadWhole()
+{
+    quint16 port = 0;
+    EthernetConnect *link = currentUdpServer(&port);
+    QVERIFY(link);
+    int reads = 0;
+    int outOfOrder = 0;
+    connect(link, &EthernetConnect::EthernetReadData, this, [&](const QString &, const QByteArray &buffer) {
+        if (!buffer.endsWith(numbered(reads) + '\n'))
+            ++outOfOrder;
+        ++reads;
+    });
+
+    // Written without a turn of the event loop; about what a socket holds by default.
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const int count = 200;
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(sender.writeDatagram(numbered(i), QHostAddress::LocalHost, port), qint64(6));
+
+    QTRY_COMPARE(reads, count);
+    QCOMPARE(outOfOrder, 0);
+    QCOMPARE(link->SidePort, sender.localPort());
+}
+
+void TestEthPage::heldUpdateShowsNoStaleData_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("now");   // the view right after the action
+    QTest::addColumn<QString>("after"); // and once the hold is over
+    QTest::newRow("clear") << "clear" << QString() << QString();
+    QTest::newRow("show another link") << "show other"
+                                       << "other\n"
+                                       << "other\n";
+    // The view keeps its text, which holds what had arrived, as when it was shown at once.
+    QTest::newRow("show a tcp server's item") << "show server"
+                                              << "A\nB\n"
+                                              << "A\nB\n";
+    QTest::newRow("remove the link") << "remove"
+                                     << "other\n"
+                                     << "other\n";
+    // A new show mode waits for the next chunk: what had arrived comes in the old one.
+    QTest::newRow("switch show mode") << "mode"
+                                      << "A\n"
+                                      << "A\nB\n";
+}
+
+// A burst's held update shows neither a cleared buffer, nor a removed link, nor one item's
+// data under another.
+void TestEthPage::heldUpdateShowsNoStaleData()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, now);
+    QFETCH(QString, after);
+
+    // [tcp server, other, held]: removing the last one makes "other" current.
+    QVERIFY(!build(LinkKind::TcpServer, QString(), 1, freeTcpPort()).isEmpty());
+    quint16 otherPort = 0;
+    EthernetConnect *other = currentUdpServer(&otherPort);
+    QVERIFY(other);
+    quint16 port = 0;
+    EthernetConnect *link = currentUdpServer(&port);
+    QVERIFY(link);
+    QPointer<EthernetConnect> held(link);
+    ui->comboBox_EthernetShowMode->setCurrentIndex(1);
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    sender.writeDatagram("other", QHostAddress::LocalHost, otherPort);
+    QTRY_COMPARE(*other->ReceiveBuffer, QByteArray("other\n"));
+
+    QStringList shown;
+    connect(ui->plainTextEdit_Receive_Ethernet, &QPlainTextEdit::textChanged, this, [&] { shown << view(); });
+    QVERIFY(holdSecondDatagram(link, sender, port));
+    shown.clear();
+
+    if (action == QLatin1String("clear")) {
+        ui->pushButton_ClearEthernetData->click();
+    } else if (action == QLatin1String("show other")) {
+        tree()->setCurrentItem(tree()->topLevelItem(1));
+    } else if (action == QLatin1String("show server")) {
+        tree()->setCurrentItem(tree()->topLevelItem(0));
+    } else if (action == QLatin1String("remove")) {
+        ui->pushButton_RemoveEthernet->click();
+        QVERIFY(held.isNull());
+    } else {
+        ui->comboBox_EthernetShowMode->setCurrentIndex(0);
+    }
+    QCOMPARE(view(), now);
+    QTest::qWait(kPastHoldMs);
+    QCOMPARE(view(), after);
+    // Nothing else was shown meanwhile: in particular not the held "B" after the action.
+    for (const QString &text : qAsConst(shown))
+        QVERIFY2(text.isEmpty() || text == now || text == after, qPrintable(text));
+
+    if (action == QLatin1String("clear")) {
+        sender.writeDatagram("C", QHostAddress::LocalHost, port);
+        QTRY_COMPARE(view(), QStringLiteral("C\n"));
+    }
+}
+
+// However many updates a burst held back, the view ends as one rendering of the buffer.
+void TestEthPage::burstEndsWithOneRenderingOfTheBuffer()
+{
+    quint16 port = 0;
+    EthernetConnect *link = currentUdpServer(&port);
+    QVERIFY(link);
+    ui->comboBox_EthernetShowMode->setCurrentIndex(0);
+    QSignalSpy reads(link, &EthernetConnect::EthernetReadData);
+    QSignalSpy redraws(ui->plainTextEdit_Receive_Ethernet, &QPlainTextEdit::textChanged);
+
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const int runs = 6;
+    const int perRun = 100;
+    for (int run = 0; run < runs; ++run) {
+        for (int i = 0; i < perRun; ++i) {
+            const int n = run * perRun + i;
+            sender.writeDatagram(numbered(n).repeated(1 + n % 4), QHostAddress::LocalHost, port);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return reads.count() == (run + 1) * perRun; }, 5000));
+    }
+    QVERIFY2(link->ReceiveBuffer->size() > 2000, "the buffer was trimmed");
+
+    const QString single = core::renderHexLines(*link->ReceiveBuffer);
+    QTRY_COMPARE(view(), single);
+    QVERIFY(ui->plainTextEdit_Receive_Ethernet->textCursor().atEnd());
+    QVERIFY2(redraws.count() < reads.count(), qPrintable(QString::number(redraws.count())));
+
+    // The same as showing the item afresh.
+    QTreeWidgetItem *item = tree()->currentItem();
+    tree()->setCurrentItem(nullptr);
+    ui->plainTextEdit_Receive_Ethernet->clear();
+    tree()->setCurrentItem(item);
+    QCOMPARE(view(), single);
 }
 
 QTEST_MAIN(TestEthPage)
