@@ -9,6 +9,7 @@
 #include "sendwidget.h"
 
 #include <QIcon>
+#include <QLabel>
 #include <QMovie>
 #include <QTcpSocket>
 #include <QTimer>
@@ -148,6 +149,35 @@ void connectLink(EthernetConnect *link, LinkKind kind, MainWindow *window)
     QObject::connect(link, &EthernetConnect::EthernetReadData, window, &MainWindow::TcpReadData);
 }
 
+// The link's item at the end of the tree, and its signals connected: a TCP link's item is
+// made current first, which shows its data before any signal of it can arrive.
+void listLink(EthernetConnect *link, LinkKind kind, QTreeWidget *tree, MainWindow *window)
+{
+    QTreeWidgetItem *item = makeItem(link->Title, isTcpKind(kind) ? StateIcon::Disconnected : StateIcon::Udp);
+    if (isTcpKind(kind)) {
+        tree->addTopLevelItem(item);
+        // Runs RedisplayEthernetData at once.
+        tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
+        connectLink(link, kind, window);
+    } else {
+        connectLink(link, kind, window);
+        tree->addTopLevelItem(item);
+    }
+}
+
+// With links listed, the label shows a still picture of the animation: its first frame, or
+// the frame on which a running one stood.
+void showStillAnimation(QLabel *label, const QTreeWidget *tree, QMovie *movie)
+{
+    if (tree->topLevelItemCount() == 0) {
+        label->hide();
+        return;
+    }
+    label->show();
+    movie->start();
+    movie->stop();
+}
+
 } // namespace
 
 void MainWindow::on_comboBox_EthernetModel_currentIndexChanged(int index)
@@ -168,36 +198,16 @@ void MainWindow::on_pushButton_BuildEthernet_clicked()
     LinkKind kind;
     if (linkKindAt(ui->comboBox_EthernetModel->currentIndex(), &kind)) {
         auto *link = new EthernetConnect;
-        const QString title = initializeLink(link, kind, *ui, TcpClientId);
-        if (title.isEmpty()) {
+        if (initializeLink(link, kind, *ui, TcpClientId).isEmpty()) {
             delete link;
             return;
         }
         EthernetConnectList.append(link);
-
-        QTreeWidget *tree = ui->treeWidget_EthernetList;
-        QTreeWidgetItem *item = makeItem(title, isTcpKind(kind) ? StateIcon::Disconnected : StateIcon::Udp);
-        if (isTcpKind(kind)) {
-            tree->addTopLevelItem(item);
-            // Runs RedisplayEthernetData at once, before the link's signals are connected.
-            tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
-            connectLink(link, kind, this);
-            if (kind == LinkKind::TcpClient)
-                ++TcpClientId;
-        } else {
-            connectLink(link, kind, this);
-            tree->addTopLevelItem(item);
-        }
+        listLink(link, kind, ui->treeWidget_EthernetList, this);
+        if (kind == LinkKind::TcpClient)
+            ++TcpClientId;
     }
-
-    if (ui->treeWidget_EthernetList->topLevelItemCount() > 0) {
-        ui->label_EthernetAnimation->show();
-        // Start and stop at once: the label shows a still frame.
-        EthernetMovie->start();
-        EthernetMovie->stop();
-    } else {
-        ui->label_EthernetAnimation->hide();
-    }
+    showStillAnimation(ui->label_EthernetAnimation, ui->treeWidget_EthernetList, EthernetMovie);
 }
 
 void MainWindow::on_pushButton_RemoveEthernet_clicked()
