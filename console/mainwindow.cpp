@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "dialogabout.h"
+#include "displayhold.h"
 #include "modbustext.h"
 #include "receivefeed.h"
 #include "styles.h"
@@ -59,11 +60,16 @@ void MainWindow::Initialize()
     setWindowTitle(QStringLiteral("SerialPort"));
     ui->treeWidget_EthernetList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
+    // Every transfer keeps the animation running: decode its frames once, not on every loop.
+    EthernetMovie->setCacheMode(QMovie::CacheAll);
     EthernetMovieTimer = new QTimer(this);
     connect(EthernetMovieTimer, &QTimer::timeout, this, [this] {
         EthernetMovie->stop();
         EthernetMovieTimer->stop();
     });
+    // The same hold as the serial view's.
+    EthernetDisplayHold = new DisplayHold(50, this);
+    connect(EthernetDisplayHold, &DisplayHold::due, this, &MainWindow::ShowHeldEthernetData);
 
     ui->groupBox_SideIp->hide();
     ui->groupBox_SidePort->hide();

@@ -25,6 +25,7 @@ class QValueAxis;
 QT_CHARTS_END_NAMESPACE
 
 class DialogAbout;
+class DisplayHold;
 class Dialog_OpenFailed;
 class EthernetConnect;
 class ModbusText;
@@ -92,7 +93,8 @@ private:
     // Helpers of the topic files.
     void RefreshModbusView();
     void ShowSerialCounters();
-    void RenderEthernetBuffer(const QByteArray &buffer);
+    void RenderEthernetBuffer(const QByteArray &buffer, int mode);
+    void ShowHeldEthernetData();
     void DeleteEthernetLinks();
 
     qint64 SendBytes = 0;
@@ -123,6 +125,11 @@ private:
     Ui_MainWindow *ui = nullptr;
     // Paces the receive view, the received counter's label and the chart (serialport.cpp).
     ReceiveFeed *SerialFeed = nullptr;
+    // Ethernet receive view updates held back during a burst: the newest copy of the shown
+    // buffer and the show mode it came in (ethernetpage.cpp).
+    DisplayHold *EthernetDisplayHold = nullptr;
+    QByteArray HeldEthernetBuffer;
+    int HeldEthernetMode = 0;
 
     friend class MainWindowProbe; // white-box access for the test suite
 };

@@ -14,6 +14,19 @@ namespace {
 
 const QString kMappedPrefix = QStringLiteral("::ffff:");
 
+// Datagrams read in one wake-up at most, so that a flood cannot hold the event loop;
+// whatever is left wakes the socket again right after the loop's turn.
+constexpr int kDatagramsPerWakeUp = 1000;
+
+// Room for the datagrams that arrive while the event loop is busy elsewhere (a redraw, a
+// burst of clients). The system may grant less; nothing depends on it.
+constexpr int kUdpReceiveBufferBytes = 4 * 1024 * 1024;
+
+void askForLargeReceiveBuffer(QUdpSocket *socket)
+{
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kUdpReceiveBufferBytes);
+}
+
 // A dual-stack server sees an IPv4 peer as "::ffff:a.b.c.d"; such a client is named by its
 // dotted address. Any other peer keeps its whole address text.
 QString ClientNameOf(const QTcpSocket *socket)
@@ -58,57 +71,7 @@ QString EthernetConnect::Initialize_EthernetTcpServer(int LocalPort)
         delete server;
         return QString();
     }
-    connect(server, &QTcpServer::newConnection, this, [this, server]() {
-        QTcpSocket *socket = server->nextPendingConnection();
-        if (!socket)
-            return;
-        EthernetTcpSocket client;
-        client.ClientName = new QString;
-        client.ReceiveBuffer = new QByteArray;
-        client.TcpSocket = socket;
-        client.Index = TcpSockets.size();
-        *client.ClientName = ClientNameOf(socket);
-        TcpSockets.append(client);
-        emit EthernetNewConnected(Title, *client.ClientName);
-
-        connect(socket, &QTcpSocket::readyRead, this, [this, client]() {
-            core::storeChunk(*client.ReceiveBuffer, client.TcpSocket->readAll(),
-                             core::TrimRule::ChunkAndLineFeed);
-            emit EthernetReadData(*client.ClientName, *client.ReceiveBuffer);
-        });
-        connect(socket, &QTcpSocket::disconnected, this, [this, client]() {
-            // One removal per client, however often the socket reports.
-            disconnect(client.TcpSocket, &QTcpSocket::disconnected, this, nullptr);
-            auto *timer = new QTimer(this);
-            connect(timer, &QTimer::timeout, this, [this, client, timer]() {
-                timer->stop();
-                timer->deleteLater();
-                int at = -1;
-                for (int i = 0; i < TcpSockets.size() && at < 0; ++i) {
-                    if (TcpSockets.at(i).TcpSocket == client.TcpSocket)
-                        at = i;
-                }
-                if (at < 0)
-                    return;
-                TcpSockets.remove(at);
-
-                QTcpSocket *socket = client.TcpSocket;
-                QString *name = client.ClientName;
-                QByteArray *buffer = client.ReceiveBuffer;
-                QPointer<EthernetConnect> alive(this);
-                emit EthernetDisconnected(Title, *name);
-                // The report was the record's last use: free it, or a long-running server
-                // keeps one socket per connection it ever had.
-                if (alive) {
-                    disconnect(socket, nullptr, this, nullptr);
-                    socket->deleteLater();
-                }
-                delete name;
-                delete buffer;
-            });
-            timer->start(20);
-        });
-    });
+    connect(server, &QTcpServer::newConnection, this, [this, server] { AcceptClient(server); });
     Title = QString::asprintf("TCP Server Port: %d", LocalPort);
     return Title;
 }
@@ -139,16 +102,19 @@ QString EthernetConnect::Initialize_EthernetUdpServer(int LocalPort)
     UdpSocket = new QUdpSocket(this);
     if (!UdpSocket->bind(QHostAddress::AnyIPv4, quint16(LocalPort), QAbstractSocket::DontShareAddress))
         return QString();
-    connect(UdpSocket, &QUdpSocket::readyRead, this, [this]() {
-        const qint64 size = UdpSocket->pendingDatagramSize();
-        if (size < 0)
-            return; // woken without a datagram
-        QByteArray datagram(int(size), Qt::Uninitialized);
-        if (UdpSocket->readDatagram(datagram.data(), datagram.size(), &SideAddress, &SidePort) < 0)
-            return;
-        // Bounded like the other buffers, so a long stream cannot grow it without end.
-        core::storeChunk(*ReceiveBuffer, datagram, core::TrimRule::None);
-        emit EthernetReadData(Title, *ReceiveBuffer);
+    askForLargeReceiveBuffer(UdpSocket);
+    connect(UdpSocket, &QUdpSocket::readyRead, this, [this] {
+        // Everything pending, one datagram at a time: each one read, stored, reported and
+        // made the reply target in order. Left for later, datagrams would meet a full socket
+        // buffer and be lost.
+        QPointer<EthernetConnect> alive(this);
+        QByteArray datagram;
+        for (int n = 0; n < kDatagramsPerWakeUp && alive && ReadDatagram(datagram, &SideAddress, &SidePort);
+             ++n) {
+            // Bounded like the other buffers, so a long stream cannot grow it without end.
+            core::storeChunk(*ReceiveBuffer, datagram, core::TrimRule::None);
+            emit EthernetReadData(Title, *ReceiveBuffer);
+        }
     });
     Title = QString::asprintf("UdpServer Port: %d", LocalPort);
     return Title;
@@ -161,22 +127,92 @@ QString EthernetConnect::Initialize_EthernetUdpClient(QString Address, int SideP
     this->SidePort = quint16(SidePort);
     if (!UdpSocket->bind(QHostAddress::AnyIPv4, quint16(LocalPort), QAbstractSocket::DontShareAddress))
         return QString();
-    connect(UdpSocket, &QUdpSocket::readyRead, this, [this, Address, SidePort]() {
-        const qint64 size = UdpSocket->pendingDatagramSize();
-        if (size < 0)
-            return; // woken without a datagram
-        QByteArray datagram(int(size), Qt::Uninitialized);
+    askForLargeReceiveBuffer(UdpSocket);
+    connect(UdpSocket, &QUdpSocket::readyRead, this, [this, Address, SidePort] {
+        QPointer<EthernetConnect> alive(this);
+        QByteArray datagram;
         QHostAddress sender;
         quint16 senderPort = 0;
-        if (UdpSocket->readDatagram(datagram.data(), datagram.size(), &sender, &senderPort) < 0)
-            return;
-        QMessageLogger().debug() << Address << SidePort << SideAddress.toString() << this->SidePort;
-        if (sender.toString() != Address || senderPort != this->SidePort)
-            return;
-        core::storeChunk(*ReceiveBuffer, datagram, core::TrimRule::ChunkOnly);
-        emit EthernetReadData(Title, *ReceiveBuffer);
+        for (int n = 0; n < kDatagramsPerWakeUp && alive && ReadDatagram(datagram, &sender, &senderPort);
+             ++n) {
+            QMessageLogger().debug() << Address << SidePort << SideAddress.toString() << this->SidePort;
+            if (sender.toString() != Address || senderPort != this->SidePort)
+                continue;
+            core::storeChunk(*ReceiveBuffer, datagram, core::TrimRule::ChunkOnly);
+            emit EthernetReadData(Title, *ReceiveBuffer);
+        }
     });
     Title =
         QStringLiteral("UdpClient->") + Address + QString::asprintf(" Port: %d [%d]", SidePort, LocalPort);
     return Title;
+}
+
+void EthernetConnect::AcceptClient(QTcpServer *server)
+{
+    QTcpSocket *socket = server->nextPendingConnection();
+    if (!socket)
+        return;
+    EthernetTcpSocket client;
+    client.ClientName = new QString;
+    client.ReceiveBuffer = new QByteArray;
+    client.TcpSocket = socket;
+    client.Index = TcpSockets.size();
+    *client.ClientName = ClientNameOf(socket);
+    TcpSockets.append(client);
+    emit EthernetNewConnected(Title, *client.ClientName);
+
+    connect(socket, &QTcpSocket::readyRead, this, [this, client] { ReadClient(client); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, client] { ClientLeft(client); });
+}
+
+void EthernetConnect::ReadClient(const EthernetTcpSocket &client)
+{
+    core::storeChunk(*client.ReceiveBuffer, client.TcpSocket->readAll(), core::TrimRule::ChunkAndLineFeed);
+    emit EthernetReadData(*client.ClientName, *client.ReceiveBuffer);
+}
+
+void EthernetConnect::ClientLeft(const EthernetTcpSocket &client)
+{
+    // One removal per client, however often the socket reports.
+    disconnect(client.TcpSocket, &QTcpSocket::disconnected, this, nullptr);
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this, client, timer] { RemoveClient(client, timer); });
+    timer->start(20);
+}
+
+void EthernetConnect::RemoveClient(const EthernetTcpSocket &client, QTimer *timer)
+{
+    timer->stop();
+    timer->deleteLater();
+    int at = -1;
+    for (int i = 0; i < TcpSockets.size() && at < 0; ++i) {
+        if (TcpSockets.at(i).TcpSocket == client.TcpSocket)
+            at = i;
+    }
+    if (at < 0)
+        return;
+    TcpSockets.remove(at);
+
+    // The handler's own copies: the record's last use is the report below.
+    QTcpSocket *socket = client.TcpSocket;
+    QString *name = client.ClientName;
+    QByteArray *buffer = client.ReceiveBuffer;
+    QPointer<EthernetConnect> alive(this);
+    emit EthernetDisconnected(Title, *name);
+    // Free the record, or a long-running server keeps one socket per connection it ever had.
+    if (alive) {
+        disconnect(socket, nullptr, this, nullptr);
+        socket->deleteLater();
+    }
+    delete name;
+    delete buffer;
+}
+
+bool EthernetConnect::ReadDatagram(QByteArray &datagram, QHostAddress *sender, quint16 *senderPort)
+{
+    const qint64 size = UdpSocket->pendingDatagramSize();
+    if (size < 0)
+        return false; // nothing (more) pending
+    datagram.resize(int(size));
+    return UdpSocket->readDatagram(datagram.data(), size, sender, senderPort) >= 0;
 }

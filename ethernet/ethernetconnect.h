@@ -8,7 +8,9 @@
 #include <QString>
 #include <QVector>
 
+class QTcpServer;
 class QTcpSocket;
+class QTimer;
 class QUdpSocket;
 
 // One client accepted by a TCP server link. Copies share the socket, name and buffer.
@@ -52,6 +54,17 @@ signals:
     void EthernetIcoChange(QString Tittle, QIcon Ico);
     void TcpClientConnected(QString EthernetTieele);
     void EthernetReadData(QString Tittle, QByteArray TcpClientData);
+
+private:
+    // A TCP server link's handlers: a new connection, a client's data, its leaving, and
+    // the removal of its record once the leaving has settled.
+    void AcceptClient(QTcpServer *server);
+    void ReadClient(const EthernetTcpSocket &client);
+    void ClientLeft(const EthernetTcpSocket &client);
+    void RemoveClient(const EthernetTcpSocket &client, QTimer *timer);
+
+    // Both UDP kinds: reads the next pending datagram; false when none is left.
+    bool ReadDatagram(QByteArray &datagram, QHostAddress *sender, quint16 *senderPort);
 };
 
 #endif // ETHERNETCONNECT_H

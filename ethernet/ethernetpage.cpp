@@ -1,12 +1,15 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "displayhold.h"
 #include "ethernetconnect.h"
 #include "hex.h"
+#include "linkkind.h"
 #include "render.h"
 #include "sendwidget.h"
 
 #include <QIcon>
+#include <QLabel>
 #include <QMovie>
 #include <QTcpSocket>
 #include <QTimer>
@@ -15,9 +18,29 @@
 
 namespace {
 
-const char kIconDisconnected[] = ":/Ico/Ico/EDisConnected.png";
-const char kIconConnected[] = ":/Ico/Ico/EConnectedg.png";
-const char kIconUdp[] = ":/Ico/Ico/EConnectedy.png";
+enum class StateIcon
+{
+    Disconnected,
+    Connected,
+    Udp
+};
+
+// Each state icon is decoded from its picture once and shared by every item that shows it.
+const QIcon &stateIcon(StateIcon which)
+{
+    static const QIcon disconnected(QStringLiteral(":/Ico/Ico/EDisConnected.png"));
+    static const QIcon connected(QStringLiteral(":/Ico/Ico/EConnectedg.png"));
+    static const QIcon udp(QStringLiteral(":/Ico/Ico/EConnectedy.png"));
+    switch (which) {
+    case StateIcon::Disconnected:
+        return disconnected;
+    case StateIcon::Connected:
+        return connected;
+    case StateIcon::Udp:
+        break;
+    }
+    return udp;
+}
 
 // The page keeps no pointer from an item to its link: the title tells the kind.
 enum class TitleKind
@@ -47,113 +70,144 @@ QTreeWidgetItem *findTopLevelItem(const QTreeWidget *tree, const QString &title)
     return nullptr;
 }
 
-// Showing and clearing use the first client of that name, in list order.
-const EthernetTcpSocket *findFirstClient(const QVector<EthernetConnect *> &links, const QString &name)
+// Every link of that title, in list order.
+QVector<EthernetConnect *> linksTitled(const QVector<EthernetConnect *> &links, const QString &title)
 {
+    QVector<EthernetConnect *> found;
+    for (EthernetConnect *link : links) {
+        if (link->Title == title)
+            found.append(link);
+    }
+    return found;
+}
+
+// Every client of that name, in list order: showing and clearing use the first, sending all.
+QVector<const EthernetTcpSocket *> clientsNamed(const QVector<EthernetConnect *> &links, const QString &name)
+{
+    QVector<const EthernetTcpSocket *> found;
     for (const EthernetConnect *link : links) {
         for (const EthernetTcpSocket &client : link->TcpSockets) {
             if (*client.ClientName == name)
-                return &client;
+                found.append(&client);
         }
     }
-    return nullptr;
+    return found;
 }
 
-QTreeWidgetItem *makeItem(const QString &text, const char *iconPath)
+// The buffer that showing the item renders, or none (a TCP server's own item has no buffer
+// of its own). Of several links of one title the last one's rendering would stay.
+const QByteArray *shownBuffer(const QVector<EthernetConnect *> &links, const QTreeWidgetItem *item)
+{
+    const QString text = item->text(0);
+    if (item->parent()) {
+        const QVector<const EthernetTcpSocket *> clients = clientsNamed(links, text);
+        return clients.isEmpty() ? nullptr : clients.first()->ReceiveBuffer;
+    }
+    if (titleKind(text) == TitleKind::TcpServer)
+        return nullptr;
+    const QVector<EthernetConnect *> titled = linksTitled(links, text);
+    return titled.isEmpty() ? nullptr : titled.last()->ReceiveBuffer;
+}
+
+QTreeWidgetItem *makeItem(const QString &text, StateIcon icon)
 {
     auto *item = new QTreeWidgetItem;
     item->setText(0, text);
-    item->setIcon(0, QIcon(QString::fromLatin1(iconPath)));
+    item->setIcon(0, stateIcon(icon));
     return item;
+}
+
+// The kind's initialiser with the page's inputs; the link's title, empty when it was not built.
+QString initializeLink(EthernetConnect *link, LinkKind kind, const Ui_MainWindow &ui, int tcpClientId)
+{
+    switch (kind) {
+    case LinkKind::TcpServer:
+        return link->Initialize_EthernetTcpServer(ui.spinBox_LocalPort->value());
+    case LinkKind::TcpClient:
+        return link->Initialize_EthernetTcpClient(ui.lineEdit_SideIp->text(), ui.spinBox_SidePort->value(),
+                                                  tcpClientId);
+    case LinkKind::UdpServer:
+        return link->Initialize_EthernetUdpServer(ui.spinBox_LocalPort->value());
+    case LinkKind::UdpClient:
+        break;
+    }
+    return link->Initialize_EthernetUdpClient(ui.lineEdit_SideIp->text(), ui.spinBox_SidePort->value(),
+                                              ui.spinBox_LocalPort->value());
+}
+
+// The page's slots for the kind's signals.
+void connectLink(EthernetConnect *link, LinkKind kind, MainWindow *window)
+{
+    if (kind == LinkKind::TcpServer)
+        QObject::connect(link, &EthernetConnect::EthernetNewConnected, window,
+                         &MainWindow::TcpServerNewConnected);
+    else if (kind == LinkKind::TcpClient)
+        QObject::connect(link, &EthernetConnect::TcpClientConnected, window, &MainWindow::TcpClientConnected);
+    if (isTcpKind(kind))
+        QObject::connect(link, &EthernetConnect::EthernetDisconnected, window,
+                         &MainWindow::TcpServerDisconnected);
+    QObject::connect(link, &EthernetConnect::EthernetReadData, window, &MainWindow::TcpReadData);
+}
+
+// The link's item at the end of the tree, and its signals connected: a TCP link's item is
+// made current first, which shows its data before any signal of it can arrive.
+void listLink(EthernetConnect *link, LinkKind kind, QTreeWidget *tree, MainWindow *window)
+{
+    QTreeWidgetItem *item = makeItem(link->Title, isTcpKind(kind) ? StateIcon::Disconnected : StateIcon::Udp);
+    if (isTcpKind(kind)) {
+        tree->addTopLevelItem(item);
+        // Runs RedisplayEthernetData at once.
+        tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
+        connectLink(link, kind, window);
+    } else {
+        connectLink(link, kind, window);
+        tree->addTopLevelItem(item);
+    }
+}
+
+// With links listed, the label shows a still picture of the animation: its first frame, or
+// the frame on which a running one stood.
+void showStillAnimation(QLabel *label, const QTreeWidget *tree, QMovie *movie)
+{
+    if (tree->topLevelItemCount() == 0) {
+        label->hide();
+        return;
+    }
+    label->show();
+    movie->start();
+    movie->stop();
 }
 
 } // namespace
 
 void MainWindow::on_comboBox_EthernetModel_currentIndexChanged(int index)
 {
-    bool sideIp = false;
-    bool sidePort = false;
-    bool localPort = false;
-    switch (index) {
-    case 0:
-    case 2:
-        localPort = true;
-        break;
-    case 1:
-        sideIp = sidePort = true;
-        break;
-    case 3:
-        sideIp = sidePort = localPort = true;
-        break;
-    default:
+    LinkKind kind;
+    if (!linkKindAt(index, &kind))
         return;
-    }
-    ui->groupBox_SideIp->setVisible(sideIp);
-    ui->groupBox_SidePort->setVisible(sidePort);
-    ui->groupBox_LocalPort->setVisible(localPort);
+    const bool remote = kind == LinkKind::TcpClient || kind == LinkKind::UdpClient;
+    ui->groupBox_SideIp->setVisible(remote);
+    ui->groupBox_SidePort->setVisible(remote);
+    ui->groupBox_LocalPort->setVisible(kind != LinkKind::TcpClient);
 }
 
 void MainWindow::on_pushButton_BuildEthernet_clicked()
 {
     static int TcpClientId = 0;
 
-    const int kind = ui->comboBox_EthernetModel->currentIndex();
-    if (kind >= 0 && kind <= 3) {
+    LinkKind kind;
+    if (linkKindAt(ui->comboBox_EthernetModel->currentIndex(), &kind)) {
         auto *link = new EthernetConnect;
-        QString title;
-        switch (kind) {
-        case 0:
-            title = link->Initialize_EthernetTcpServer(ui->spinBox_LocalPort->value());
-            break;
-        case 1:
-            title = link->Initialize_EthernetTcpClient(ui->lineEdit_SideIp->text(),
-                                                       ui->spinBox_SidePort->value(), TcpClientId);
-            break;
-        case 2:
-            title = link->Initialize_EthernetUdpServer(ui->spinBox_LocalPort->value());
-            break;
-        default:
-            title = link->Initialize_EthernetUdpClient(
-                ui->lineEdit_SideIp->text(), ui->spinBox_SidePort->value(), ui->spinBox_LocalPort->value());
-            break;
-        }
-        if (title.isEmpty()) {
+        if (initializeLink(link, kind, *ui, TcpClientId).isEmpty()) {
             delete link;
             return;
         }
         EthernetConnectList.append(link);
-
-        QTreeWidget *tree = ui->treeWidget_EthernetList;
-        const bool tcp = kind <= 1;
-        QTreeWidgetItem *item = makeItem(title, tcp ? kIconDisconnected : kIconUdp);
-        if (tcp) {
-            tree->addTopLevelItem(item);
-            // Runs RedisplayEthernetData at once, before the link's signals are connected.
-            tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
-            if (kind == 0) {
-                connect(link, &EthernetConnect::EthernetNewConnected, this,
-                        &MainWindow::TcpServerNewConnected);
-            } else {
-                connect(link, &EthernetConnect::TcpClientConnected, this, &MainWindow::TcpClientConnected);
-            }
-            connect(link, &EthernetConnect::EthernetDisconnected, this, &MainWindow::TcpServerDisconnected);
-            connect(link, &EthernetConnect::EthernetReadData, this, &MainWindow::TcpReadData);
-            if (kind == 1)
-                ++TcpClientId;
-        } else {
-            connect(link, &EthernetConnect::EthernetReadData, this, &MainWindow::TcpReadData);
-            tree->addTopLevelItem(item);
-        }
+        listLink(link, kind, ui->treeWidget_EthernetList, this);
+        if (kind == LinkKind::TcpClient)
+            ++TcpClientId;
     }
-
-    if (ui->treeWidget_EthernetList->topLevelItemCount() > 0) {
-        ui->label_EthernetAnimation->show();
-        // Start and stop at once: the label shows a still frame.
-        EthernetMovie->start();
-        EthernetMovie->stop();
-    } else {
-        ui->label_EthernetAnimation->hide();
-    }
+    showStillAnimation(ui->label_EthernetAnimation, ui->treeWidget_EthernetList, EthernetMovie);
 }
 
 void MainWindow::on_pushButton_RemoveEthernet_clicked()
@@ -163,18 +217,16 @@ void MainWindow::on_pushButton_RemoveEthernet_clicked()
     if (!index.isValid() || EthernetConnectList.isEmpty() || index.parent().isValid())
         return;
 
-    const QString title = tree->currentItem()->text(0);
-    for (int i = 0; i < EthernetConnectList.size(); ++i) {
-        if (EthernetConnectList[i]->Title != title)
-            continue;
-        delete EthernetConnectList[i];
-        EthernetConnectList.remove(i);
+    const QVector<EthernetConnect *> titled = linksTitled(EthernetConnectList, tree->currentItem()->text(0));
+    if (!titled.isEmpty()) {
+        EthernetConnect *link = titled.first();
+        EthernetConnectList.removeOne(link);
+        delete link;
         // The row above becomes current, else the one below (the view alone would prefer
         // the one below); the change refreshes the receive view, the link already gone.
         const int row = index.row();
         tree->setCurrentItem(row > 0 ? tree->topLevelItem(row - 1) : tree->topLevelItem(row + 1));
         delete tree->takeTopLevelItem(row);
-        break;
     }
 
     ui->label_EthernetAnimation->setVisible(tree->topLevelItemCount() > 0);
@@ -182,14 +234,11 @@ void MainWindow::on_pushButton_RemoveEthernet_clicked()
 
 void MainWindow::TcpServerNewConnected(QString EthernetTieele, QString AddressAndPort)
 {
-    QTreeWidgetItem *client = makeItem(AddressAndPort, kIconConnected);
     QTreeWidgetItem *linkItem = findTopLevelItem(ui->treeWidget_EthernetList, EthernetTieele);
-    if (!linkItem) {
-        delete client;
+    if (!linkItem)
         return;
-    }
-    linkItem->setIcon(0, QIcon(QString::fromLatin1(kIconConnected)));
-    linkItem->addChild(client);
+    linkItem->setIcon(0, stateIcon(StateIcon::Connected));
+    linkItem->addChild(makeItem(AddressAndPort, StateIcon::Connected));
     linkItem->setExpanded(true);
 }
 
@@ -199,7 +248,7 @@ void MainWindow::TcpServerDisconnected(QString EthernetTieele, QString AddressAn
     if (!linkItem)
         return;
     if (AddressAndPort == QLatin1String("TcpClient")) {
-        linkItem->setIcon(0, QIcon(QString::fromLatin1(kIconDisconnected)));
+        linkItem->setIcon(0, stateIcon(StateIcon::Disconnected));
         return;
     }
     for (int i = 0; i < linkItem->childCount(); ++i) {
@@ -209,14 +258,14 @@ void MainWindow::TcpServerDisconnected(QString EthernetTieele, QString AddressAn
         }
     }
     if (linkItem->childCount() == 0)
-        linkItem->setIcon(0, QIcon(QString::fromLatin1(kIconDisconnected)));
+        linkItem->setIcon(0, stateIcon(StateIcon::Disconnected));
 }
 
 void MainWindow::TcpClientConnected(QString EthernetTieele)
 {
     QTreeWidgetItem *linkItem = findTopLevelItem(ui->treeWidget_EthernetList, EthernetTieele);
     if (linkItem)
-        linkItem->setIcon(0, QIcon(QString::fromLatin1(kIconConnected)));
+        linkItem->setIcon(0, stateIcon(StateIcon::Connected));
 }
 
 void MainWindow::TcpReadData(QString EthernetTieele, QByteArray TcpClientData)
@@ -227,35 +276,37 @@ void MainWindow::TcpReadData(QString EthernetTieele, QByteArray TcpClientData)
     const QTreeWidgetItem *current = ui->treeWidget_EthernetList->currentItem();
     if (!current || current->text(0) != EthernetTieele)
         return;
-    RenderEthernetBuffer(TcpClientData);
+    // Shown at once on a quiet view; during a burst the newest copy waits for the hold's end.
+    // It stays the current item's newest state: a switch of item flushes or drops it, and
+    // a clearing drops it.
+    HeldEthernetBuffer = TcpClientData;
+    HeldEthernetMode = ui->comboBox_EthernetShowMode->currentIndex();
+    EthernetDisplayHold->request();
+}
+
+void MainWindow::ShowHeldEthernetData()
+{
+    RenderEthernetBuffer(HeldEthernetBuffer, HeldEthernetMode);
+    HeldEthernetBuffer.clear(); // let the link's buffer grow without a copy
 }
 
 void MainWindow::RedisplayEthernetData()
 {
     const QTreeWidgetItem *current = ui->treeWidget_EthernetList->currentItem();
-    if (!current)
-        return;
-    const QString text = current->text(0);
-
-    if (current->parent()) {
-        if (const EthernetTcpSocket *client = findFirstClient(EthernetConnectList, text))
-            RenderEthernetBuffer(*client->ReceiveBuffer);
+    const QByteArray *buffer = current ? shownBuffer(EthernetConnectList, current) : nullptr;
+    if (!buffer) {
+        // The view keeps its text, and that holds what arrived for the item shown before.
+        EthernetDisplayHold->flush();
         return;
     }
-
-    // A TCP server's own item has no buffer of its own; the view keeps its text.
-    if (titleKind(text) == TitleKind::TcpServer)
-        return;
-    for (const EthernetConnect *link : qAsConst(EthernetConnectList)) {
-        if (link->Title == text)
-            RenderEthernetBuffer(*link->ReceiveBuffer);
-    }
+    EthernetDisplayHold->discard();
+    HeldEthernetBuffer.clear();
+    RenderEthernetBuffer(*buffer, ui->comboBox_EthernetShowMode->currentIndex());
 }
 
-void MainWindow::RenderEthernetBuffer(const QByteArray &buffer)
+void MainWindow::RenderEthernetBuffer(const QByteArray &buffer, int mode)
 {
     QString text;
-    const int mode = ui->comboBox_EthernetShowMode->currentIndex();
     if (mode == 0)
         text = core::renderHexLines(buffer);
     else if (mode == 1)
@@ -293,21 +344,15 @@ void MainWindow::on_pushButton_SendEthernetData_clicked()
 
     bool found = false;
     if (current->parent()) {
-        for (const EthernetConnect *link : qAsConst(EthernetConnectList)) {
-            for (const EthernetTcpSocket &client : link->TcpSockets) {
-                if (*client.ClientName == target) {
-                    client.TcpSocket->write(bytes);
-                    found = true;
-                }
-            }
+        for (const EthernetTcpSocket *client : clientsNamed(EthernetConnectList, target)) {
+            client->TcpSocket->write(bytes);
+            found = true;
         }
     } else {
         const TitleKind kind = titleKind(target);
         if (kind == TitleKind::TcpServer)
             return;
-        for (EthernetConnect *link : qAsConst(EthernetConnectList)) {
-            if (link->Title != target)
-                continue;
+        for (EthernetConnect *link : linksTitled(EthernetConnectList, target)) {
             if (kind == TitleKind::Udp)
                 link->UdpSocket->writeDatagram(bytes, link->SideAddress, link->SidePort);
             else
@@ -329,22 +374,23 @@ void MainWindow::on_pushButton_ClearEthernetData_clicked()
         return;
     const QString text = current->text(0);
 
+    QVector<QByteArray *> buffers;
     if (current->parent()) {
-        if (const EthernetTcpSocket *client = findFirstClient(EthernetConnectList, text)) {
-            client->ReceiveBuffer->clear();
-            ui->plainTextEdit_Receive_Ethernet->clear();
-        }
-        return;
+        const QVector<const EthernetTcpSocket *> clients = clientsNamed(EthernetConnectList, text);
+        if (!clients.isEmpty())
+            buffers.append(clients.first()->ReceiveBuffer);
+    } else if (titleKind(text) != TitleKind::TcpServer) {
+        for (const EthernetConnect *link : linksTitled(EthernetConnectList, text))
+            buffers.append(link->ReceiveBuffer);
     }
-
-    if (titleKind(text) == TitleKind::TcpServer)
+    if (buffers.isEmpty())
         return;
-    for (const EthernetConnect *link : qAsConst(EthernetConnectList)) {
-        if (link->Title == text) {
-            link->ReceiveBuffer->clear();
-            ui->plainTextEdit_Receive_Ethernet->clear();
-        }
-    }
+    for (QByteArray *buffer : buffers)
+        buffer->clear();
+    // What is held is that buffer before the clearing.
+    EthernetDisplayHold->discard();
+    HeldEthernetBuffer.clear();
+    ui->plainTextEdit_Receive_Ethernet->clear();
 }
 
 // The window owns its links; the page deletes them, so that console/ needs no link header.

@@ -3,8 +3,10 @@
 #include "mainwindow.h"
 
 #include "ethernetconnect.h"
+#include "linkkind.h"
 #include "loopback.h"
 #include "probe.h"
+#include "render.h"
 #include "sendwidget.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QNetworkDatagram>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -32,6 +35,16 @@
 #include <vector>
 
 namespace {
+
+// The receive view's display hold, and a wait that outlasts it.
+constexpr int kHoldMs = 50;
+constexpr int kPastHoldMs = 3 * kHoldMs;
+
+// A datagram of a numbered stream: its number in six digits.
+QByteArray numbered(int i)
+{
+    return QByteArray::number(i).rightJustified(6, '0');
+}
 
 // The page's widgets, found by their object names.
 struct PageWidgets
@@ -63,14 +76,6 @@ struct PageWidgets
     SendWidget *widget_Send1 = find<SendWidget>("widget_Send1");
 };
 
-enum Kind
-{
-    TcpServer = 0,
-    TcpClient = 1,
-    UdpServer = 2,
-    UdpClient = 3
-};
-
 const char kDisconnected[] = ":/Ico/Ico/EDisConnected.png";
 const char kConnected[] = ":/Ico/Ico/EConnectedg.png";
 const char kUdp[] = ":/Ico/Ico/EConnectedy.png";
@@ -86,6 +91,8 @@ QString clientName(const QTcpSocket &peer)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(LinkKind)
 
 class TestEthPage : public QObject
 {
@@ -120,9 +127,14 @@ private slots:
     void removeIgnoresNoLinkItem();
     void removeCurrentLinkRendersNewCurrent();
     void destructorDeletesEveryLinkOnce();
+    void udpStreamFromAnotherProcessReachesTheBuffer();
+    void backlogOfDatagramsIsReadWhole();
+    void heldUpdateShowsNoStaleData_data();
+    void heldUpdateShowsNoStaleData();
+    void burstEndsWithOneRenderingOfTheBuffer();
 
 private:
-    QString build(int kind, const QString &ip = QString(), int sidePort = 1, int localPort = 1);
+    QString build(LinkKind kind, const QString &ip = QString(), int sidePort = 1, int localPort = 1);
     EthernetConnect *link(int row) const { return MainWindowProbe::links(*window)[row]; }
     QTreeWidget *tree() const { return ui->treeWidget_EthernetList; }
     QString view() const { return ui->plainTextEdit_Receive_Ethernet->toPlainText(); }
@@ -133,6 +145,11 @@ private:
                                    const QHostAddress &address = QHostAddress::LocalHost);
     // A TCP server link on a free port with `client` connected; true once its item shows the client.
     bool tcpServerWithClient(QTcpSocket &client);
+    // A UDP server link on a free port, made the current item; its link, or none.
+    EthernetConnect *currentUdpServer(quint16 *port);
+    // Two datagrams read in one wake-up on a quiet view: the first is shown at once and the
+    // second held back. True once the view shows "A" alone, with "B" stored.
+    bool holdSecondDatagram(EthernetConnect *link, QUdpSocket &sender, quint16 port);
 
     QTemporaryDir workDir;
     MainWindow *window = nullptr;
@@ -160,10 +177,10 @@ void TestEthPage::cleanup()
     ui.reset();
 }
 
-QString TestEthPage::build(int kind, const QString &ip, int sidePort, int localPort)
+QString TestEthPage::build(LinkKind kind, const QString &ip, int sidePort, int localPort)
 {
     const int before = MainWindowProbe::links(*window).size();
-    ui->comboBox_EthernetModel->setCurrentIndex(kind);
+    ui->comboBox_EthernetModel->setCurrentIndex(int(kind));
     ui->lineEdit_SideIp->setText(ip);
     ui->spinBox_SidePort->setValue(sidePort);
     ui->spinBox_LocalPort->setValue(localPort);
@@ -185,7 +202,7 @@ QTcpSocket *TestEthPage::connectedTcpClient(QTcpServer &listener, const QHostAdd
         return nullptr;
     const QString ip =
         address == QHostAddress::LocalHostIPv6 ? QStringLiteral("::1") : QStringLiteral("127.0.0.1");
-    if (build(TcpClient, ip, listener.serverPort()).isEmpty())
+    if (build(LinkKind::TcpClient, ip, listener.serverPort()).isEmpty())
         return nullptr;
     if (!listener.waitForNewConnection(5000))
         return nullptr;
@@ -203,12 +220,42 @@ bool TestEthPage::tcpServerWithClient(QTcpSocket &client)
 {
     const int row = tree()->topLevelItemCount();
     const quint16 port = freeTcpPort();
-    if (build(TcpServer, QString(), 1, port).isEmpty())
+    if (build(LinkKind::TcpServer, QString(), 1, port).isEmpty())
         return false;
     client.connectToHost(QHostAddress::LocalHost, port);
     if (!client.waitForConnected(5000))
         return false;
     return QTest::qWaitFor([&] { return tree()->topLevelItem(row)->childCount() == 1; }, 5000);
+}
+
+EthernetConnect *TestEthPage::currentUdpServer(quint16 *port)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        *port = freeUdpPort();
+        if (!build(LinkKind::UdpServer, QString(), 1, *port).isEmpty()) {
+            tree()->setCurrentItem(tree()->topLevelItem(tree()->topLevelItemCount() - 1));
+            return MainWindowProbe::links(*window).last();
+        }
+    }
+    return nullptr;
+}
+
+bool TestEthPage::holdSecondDatagram(EthernetConnect *link, QUdpSocket &sender, quint16 port)
+{
+    // The machine may stall past the hold before the test looks: try again then.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        link->ReceiveBuffer->clear();
+        ui->plainTextEdit_Receive_Ethernet->clear();
+        QTest::qWait(kPastHoldMs); // a quiet view
+        QSignalSpy reads(link, &EthernetConnect::EthernetReadData);
+        sender.writeDatagram("A", QHostAddress::LocalHost, port);
+        sender.writeDatagram("B", QHostAddress::LocalHost, port);
+        if (!QTest::qWaitFor([&] { return reads.count() == 2; }, 5000))
+            return false;
+        if (view() == QLatin1String("A\n") && *link->ReceiveBuffer == "A\nB\n")
+            return true;
+    }
+    return false;
 }
 
 void TestEthPage::kindSwitchShowsTheKindsInputs_data()
@@ -263,7 +310,7 @@ void TestEthPage::shortTcpClientTitleIsShownAndCleared()
     peer->write("abc");
     QTRY_COMPARE(view(), QStringLiteral("abc\n")); // live data
 
-    QVERIFY(!build(TcpServer, QString(), 1, freeTcpPort()).isEmpty());
+    QVERIFY(!build(LinkKind::TcpServer, QString(), 1, freeTcpPort()).isEmpty());
     QCOMPARE(tree()->currentItem(), tree()->topLevelItem(1));
     ui->plainTextEdit_Receive_Ethernet->setPlainText(QStringLiteral("other"));
 
@@ -281,20 +328,21 @@ void TestEthPage::shortTcpClientTitleIsShownAndCleared()
 
 void TestEthPage::buildEachKind_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("tcp server") << int(TcpServer);
-    QTest::newRow("tcp client") << int(TcpClient);
-    QTest::newRow("udp server") << int(UdpServer);
-    QTest::newRow("udp client") << int(UdpClient);
+    QTest::addColumn<LinkKind>("kind");
+    QTest::newRow("tcp server") << LinkKind::TcpServer;
+    QTest::newRow("tcp client") << LinkKind::TcpClient;
+    QTest::newRow("udp server") << LinkKind::UdpServer;
+    QTest::newRow("udp client") << LinkKind::UdpClient;
 }
 
 void TestEthPage::buildEachKind()
 {
-    QFETCH(int, kind);
+    QFETCH(LinkKind, kind);
 
     // A first TCP server link is current and the view holds text of its own.
     const quint16 firstPort = freeTcpPort();
-    QCOMPARE(build(TcpServer, QString(), 1, firstPort), QString::asprintf("TCP Server Port: %d", firstPort));
+    QCOMPARE(build(LinkKind::TcpServer, QString(), 1, firstPort),
+             QString::asprintf("TCP Server Port: %d", firstPort));
     QTreeWidgetItem *first = tree()->topLevelItem(0);
     QCOMPARE(tree()->currentItem(), first);
     QVERIFY(!ui->label_EthernetAnimation->isHidden());
@@ -303,20 +351,20 @@ void TestEthPage::buildEachKind()
 
     QTcpServer listener;
     QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
-    const quint16 local = kind == TcpServer ? freeTcpPort() : freeUdpPort();
+    const quint16 local = kind == LinkKind::TcpServer ? freeTcpPort() : freeUdpPort();
     const QString title = build(kind, QStringLiteral("127.0.0.1"), listener.serverPort(), local);
 
     QString expected;
     switch (kind) {
-    case TcpServer:
+    case LinkKind::TcpServer:
         expected = QString::asprintf("TCP Server Port: %d", local);
         break;
-    case TcpClient:
+    case LinkKind::TcpClient:
         QVERIFY(
             title.startsWith(QString::asprintf("TcpClient->127.0.0.1 Port: %d (", listener.serverPort())));
         expected = title;
         break;
-    case UdpServer:
+    case LinkKind::UdpServer:
         expected = QString::asprintf("UdpServer Port: %d", local);
         break;
     default:
@@ -330,17 +378,17 @@ void TestEthPage::buildEachKind()
     QCOMPARE(item->text(0), title);
     QCOMPARE(item->type(), int(QTreeWidgetItem::Type));
     QCOMPARE(item->childCount(), 0);
-    QVERIFY(hasIcon(item, kind <= TcpClient ? kDisconnected : kUdp));
+    QVERIFY(hasIcon(item, isTcpKind(kind) ? kDisconnected : kUdp));
 
     // A TCP link becomes current and is shown at once; a UDP link leaves both alone.
-    QCOMPARE(tree()->currentItem(), kind <= TcpClient ? item : first);
-    QCOMPARE(view(), kind == TcpClient ? QString() : QStringLiteral("before"));
+    QCOMPARE(tree()->currentItem(), isTcpKind(kind) ? item : first);
+    QCOMPARE(view(), kind == LinkKind::TcpClient ? QString() : QStringLiteral("before"));
 
     // The label holds a still picture of the animation.
     QVERIFY(!ui->label_EthernetAnimation->isHidden());
     QCOMPARE(MainWindowProbe::ethernetMovie(*window)->state(), QMovie::NotRunning);
 
-    if (kind == TcpClient) {
+    if (kind == LinkKind::TcpClient) {
         QVERIFY(listener.waitForNewConnection(5000));
         QTRY_VERIFY(hasIcon(item, kConnected));
     }
@@ -357,32 +405,35 @@ void TestEthPage::tcpClientNumbersRunForTheProgramsLifetime()
                    : -1;
     };
 
-    const int first = numberOf(build(TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort()));
+    const int first =
+        numberOf(build(LinkKind::TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort()));
     QVERIFY(first >= 0);
-    QCOMPARE(numberOf(build(TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort())), first + 1);
+    QCOMPARE(numberOf(build(LinkKind::TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort())),
+             first + 1);
     ui->pushButton_RemoveEthernet->click(); // the newest is current
     QCOMPARE(MainWindowProbe::links(*window).size(), 1);
     // Neither a removal nor the build of another kind frees or takes a number.
-    QVERIFY(!build(UdpServer, QString(), 1, freeUdpPort()).isEmpty());
-    QCOMPARE(numberOf(build(TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort())), first + 2);
+    QVERIFY(!build(LinkKind::UdpServer, QString(), 1, freeUdpPort()).isEmpty());
+    QCOMPARE(numberOf(build(LinkKind::TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort())),
+             first + 2);
 }
 
 void TestEthPage::buildOnPortInUseChangesNothing_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("tcp server") << int(TcpServer);
-    QTest::newRow("udp server") << int(UdpServer);
-    QTest::newRow("udp client") << int(UdpClient);
+    QTest::addColumn<LinkKind>("kind");
+    QTest::newRow("tcp server") << LinkKind::TcpServer;
+    QTest::newRow("udp server") << LinkKind::UdpServer;
+    QTest::newRow("udp client") << LinkKind::UdpClient;
 }
 
 void TestEthPage::buildOnPortInUseChangesNothing()
 {
-    QFETCH(int, kind);
+    QFETCH(LinkKind, kind);
 
     QTcpServer tcpHolder;
     QUdpSocket udpHolder;
     quint16 port = 0;
-    if (kind == TcpServer) {
+    if (kind == LinkKind::TcpServer) {
         QVERIFY(tcpHolder.listen(QHostAddress::Any, 0));
         port = tcpHolder.serverPort();
     } else {
@@ -403,7 +454,7 @@ void TestEthPage::buildOnPortInUseChangesNothing()
         QCOMPARE(ui->label_EthernetAnimation->isHidden(), labelHidden);
         QCOMPARE(view(), QStringLiteral("kept"));
         QVERIFY(!QApplication::activeModalWidget());
-        QVERIFY(!build(TcpServer, QString(), 1, freeTcpPort()).isEmpty());
+        QVERIFY(!build(LinkKind::TcpServer, QString(), 1, freeTcpPort()).isEmpty());
         ui->plainTextEdit_Receive_Ethernet->setPlainText(QStringLiteral("kept"));
     }
 }
@@ -411,7 +462,7 @@ void TestEthPage::buildOnPortInUseChangesNothing()
 void TestEthPage::tcpServerClientsComeAndGo()
 {
     const quint16 port = freeTcpPort();
-    const QString title = build(TcpServer, QString(), 1, port);
+    const QString title = build(LinkKind::TcpServer, QString(), 1, port);
     QVERIFY(!title.isEmpty());
     QTreeWidgetItem *item = tree()->topLevelItem(0);
     QVERIFY(hasIcon(item, kDisconnected));
@@ -470,7 +521,7 @@ void TestEthPage::tcpClientConnectsReceivesAndLosesPeer()
 {
     QTcpServer listener;
     QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
-    const QString title = build(TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort());
+    const QString title = build(LinkKind::TcpClient, QStringLiteral("127.0.0.1"), listener.serverPort());
     QTreeWidgetItem *item = tree()->topLevelItem(0);
     QCOMPARE(tree()->currentItem(), item);
     QVERIFY(hasIcon(item, kDisconnected));
@@ -496,7 +547,7 @@ void TestEthPage::tcpClientConnectsReceivesAndLosesPeer()
 
     // Building freezes the running animation on its frame.
     QCOMPARE(MainWindowProbe::ethernetMovie(*window)->state(), QMovie::Running);
-    QVERIFY(!build(UdpServer, QString(), 1, freeUdpPort()).isEmpty());
+    QVERIFY(!build(LinkKind::UdpServer, QString(), 1, freeUdpPort()).isEmpty());
     QCOMPARE(MainWindowProbe::ethernetMovie(*window)->state(), QMovie::NotRunning);
 
     peer->close();
@@ -541,7 +592,8 @@ void TestEthPage::rendering()
         // One chunk at a time, so that each ends with its own line feed.
         QTRY_COMPARE(link(0)->ReceiveBuffer->size(), size);
     }
-    QCOMPARE(view(), expected);
+    // A chunk that follows within the display hold is shown at the hold's end.
+    QTRY_COMPARE(view(), expected);
 
     // The same rendering when the item becomes current again.
     QTreeWidgetItem *item = tree()->currentItem();
@@ -557,7 +609,7 @@ void TestEthPage::dataForAnotherItemOnlyAnimates()
     QTcpServer listener;
     std::unique_ptr<QTcpSocket> peer(connectedTcpClient(listener));
     QVERIFY(peer);
-    QVERIFY(!build(TcpServer, QString(), 1, freeTcpPort()).isEmpty()); // now current
+    QVERIFY(!build(LinkKind::TcpServer, QString(), 1, freeTcpPort()).isEmpty()); // now current
     ui->plainTextEdit_Receive_Ethernet->setPlainText(QStringLiteral("kept"));
     QVERIFY(!animating());
 
@@ -577,7 +629,7 @@ void TestEthPage::dataForAnotherItemOnlyAnimates()
 void TestEthPage::udpServerRepliesToLastSender()
 {
     const quint16 port = freeUdpPort();
-    QVERIFY(!build(UdpServer, QString(), 1, port).isEmpty());
+    QVERIFY(!build(LinkKind::UdpServer, QString(), 1, port).isEmpty());
     QCOMPARE(tree()->currentItem(), nullptr);
     tree()->setCurrentItem(tree()->topLevelItem(0));
     ui->comboBox_EthernetShowMode->setCurrentIndex(1);
@@ -607,7 +659,7 @@ void TestEthPage::udpClientSendsAndReceives()
     QUdpSocket peer;
     QVERIFY(peer.bind(QHostAddress(QHostAddress::LocalHost), 0));
     const quint16 local = freeUdpPort();
-    const QString title = build(UdpClient, QStringLiteral("127.0.0.1"), peer.localPort(), local);
+    const QString title = build(LinkKind::UdpClient, QStringLiteral("127.0.0.1"), peer.localPort(), local);
     QVERIFY(!title.isEmpty());
     tree()->setCurrentItem(tree()->topLevelItem(0));
 
@@ -667,12 +719,13 @@ void TestEthPage::sendToEveryTarget()
         QVERIFY(tcpPeer);
     } else if (target == QLatin1String("udp server")) {
         const quint16 port = freeUdpPort();
-        QVERIFY(!build(UdpServer, QString(), 1, port).isEmpty());
+        QVERIFY(!build(LinkKind::UdpServer, QString(), 1, port).isEmpty());
         tree()->setCurrentItem(tree()->topLevelItem(0));
         udpPeer.writeDatagram("hello", QHostAddress::LocalHost, port);
         QTRY_VERIFY(!link(0)->ReceiveBuffer->isEmpty());
     } else {
-        QVERIFY(!build(UdpClient, QStringLiteral("127.0.0.1"), udpPeer.localPort(), freeUdpPort()).isEmpty());
+        QVERIFY(!build(LinkKind::UdpClient, QStringLiteral("127.0.0.1"), udpPeer.localPort(), freeUdpPort())
+                     .isEmpty());
         tree()->setCurrentItem(tree()->topLevelItem(0));
     }
     MainWindowProbe::ethernetMovieTimer(*window)->stop(); // received data has started it
@@ -716,7 +769,8 @@ void TestEthPage::hexSendOfOnlyBlanksSendsEmptyDatagram()
 {
     QUdpSocket peer;
     QVERIFY(peer.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    QVERIFY(!build(UdpClient, QStringLiteral("127.0.0.1"), peer.localPort(), freeUdpPort()).isEmpty());
+    QVERIFY(
+        !build(LinkKind::UdpClient, QStringLiteral("127.0.0.1"), peer.localPort(), freeUdpPort()).isEmpty());
     tree()->setCurrentItem(tree()->topLevelItem(0));
 
     send(QStringLiteral(" \n  \n"), 0);
@@ -732,8 +786,8 @@ void TestEthPage::clientsWithTheSameName()
 {
     const quint16 port1 = freeTcpPort();
     const quint16 port2 = freeTcpPort();
-    QVERIFY(!build(TcpServer, QString(), 1, port1).isEmpty());
-    QVERIFY(!build(TcpServer, QString(), 1, port2).isEmpty());
+    QVERIFY(!build(LinkKind::TcpServer, QString(), 1, port1).isEmpty());
+    QVERIFY(!build(LinkKind::TcpServer, QString(), 1, port2).isEmpty());
 
     QTcpSocket a;
     QTcpSocket b;
@@ -779,7 +833,7 @@ void TestEthPage::clearing()
     QTcpSocket client;
     QVERIFY(tcpServerWithClient(client));
     const quint16 udpPort = freeUdpPort();
-    QVERIFY(!build(UdpServer, QString(), 1, udpPort).isEmpty());
+    QVERIFY(!build(LinkKind::UdpServer, QString(), 1, udpPort).isEmpty());
     QUdpSocket udpPeer;
     QVERIFY(udpPeer.bind(QHostAddress(QHostAddress::LocalHost), 0));
     ui->comboBox_EthernetShowMode->setCurrentIndex(1);
@@ -851,13 +905,13 @@ void TestEthPage::removeIgnoresNoLinkItem()
 void TestEthPage::removeCurrentLinkRendersNewCurrent()
 {
     QTcpServer listener;
-    QVERIFY(!build(TcpServer, QString(), 1, freeTcpPort()).isEmpty());
+    QVERIFY(!build(LinkKind::TcpServer, QString(), 1, freeTcpPort()).isEmpty());
     std::unique_ptr<QTcpSocket> peerB(connectedTcpClient(listener));
     QVERIFY(peerB);
     std::unique_ptr<QTcpSocket> peerC(connectedTcpClient(listener));
     QVERIFY(peerC);
     const quint16 udpPort = freeUdpPort();
-    QVERIFY(!build(UdpServer, QString(), 1, udpPort).isEmpty());
+    QVERIFY(!build(LinkKind::UdpServer, QString(), 1, udpPort).isEmpty());
     ui->comboBox_EthernetShowMode->setCurrentIndex(1);
     peerB->write("bbb");
     peerC->write("ccc");
@@ -921,7 +975,7 @@ void TestEthPage::destructorDeletesEveryLinkOnce()
     QTcpServer listener;
     std::unique_ptr<QTcpSocket> peer(connectedTcpClient(listener));
     QVERIFY(peer);
-    QVERIFY(!build(UdpServer, QString(), 1, freeUdpPort()).isEmpty());
+    QVERIFY(!build(LinkKind::UdpServer, QString(), 1, freeUdpPort()).isEmpty());
 
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     QVector<QPointer<EthernetConnect>> links;
@@ -940,6 +994,194 @@ void TestEthPage::destructorDeletesEveryLinkOnce()
     // The peers see the links go.
     QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
     QTRY_COMPARE(peer->state(), QAbstractSocket::UnconnectedState);
+}
+
+// A sender in another process at a rate that a plain reader takes whole, to the current
+// item: every datagram reaches the buffer, in order, and its sender is the reply target.
+void TestEthPage::udpStreamFromAnotherProcessReachesTheBuffer()
+{
+    if (!QFile::exists(QStringLiteral(SYSTEM_PYTHON)))
+        QSKIP("no system Python");
+    quint16 port = 0;
+    EthernetConnect *link = currentUdpServer(&port);
+    QVERIFY(link);
+    QUdpSocket first;
+    QVERIFY(first.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    first.writeDatagram("first", QHostAddress::LocalHost, port);
+    QTRY_COMPARE(*link->ReceiveBuffer, QByteArray("first\n"));
+
+    const int count = 3000;
+    int reads = 0;
+    int outOfOrder = 0;
+    connect(link, &EthernetConnect::EthernetReadData, this, [&](const QString &, const QByteArray &buffer) {
+        if (!buffer.endsWith(numbered(reads) + '\n'))
+            ++outOfOrder;
+        ++reads;
+    });
+
+    // About 2,000 datagrams a second, in runs of ten.
+    const char *script = "import socket, sys, time\n"
+                         "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+                         "s.bind(('127.0.0.1', 0))\n"
+                         "print(s.getsockname()[1], flush=True)\n"
+                         "port, count = int(sys.argv[1]), int(sys.argv[2])\n"
+                         "for i in range(count):\n"
+                         "    s.sendto(b'%06d' % i, ('127.0.0.1', port))\n"
+                         "    if i % 10 == 9:\n"
+                         "        time.sleep(0.005)\n";
+    QProcess sender;
+    sender.start(QStringLiteral(SYSTEM_PYTHON), {QStringLiteral("-c"), QString::fromLatin1(script),
+                                                 QString::number(port), QString::number(count)});
+    QVERIFY(sender.waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(sender.state(), QProcess::NotRunning, 60000);
+    QCOMPARE(sender.exitCode(), 0);
+    const quint16 senderPort = quint16(sender.readAllStandardOutput().trimmed().toUInt());
+    QVERIFY(senderPort != 0);
+
+    QTRY_COMPARE(reads, count);
+    QCOMPARE(outOfOrder, 0);
+    QVERIFY(link->ReceiveBuffer->endsWith(numbered(count - 1) + '\n'));
+    QCOMPARE(link->SideAddress, QHostAddress(QHostAddress::LocalHost));
+    QCOMPARE(link->SidePort, senderPort);
+    QTRY_COMPARE(view(), core::renderHexLines(*link->ReceiveBuffer));
+}
+
+// Datagrams that queue up in the socket before the link reads any: each one is read,
+// stored and reported, in order.
+void TestEthPage::backlogOfDatagramsIsReadWhole()
+{
+    quint16 port = 0;
+    EthernetConnect *link = currentUdpServer(&port);
+    QVERIFY(link);
+    int reads = 0;
+    int outOfOrder = 0;
+    connect(link, &EthernetConnect::EthernetReadData, this, [&](const QString &, const QByteArray &buffer) {
+        if (!buffer.endsWith(numbered(reads) + '\n'))
+            ++outOfOrder;
+        ++reads;
+    });
+
+    // Written without a turn of the event loop; about what a socket holds by default.
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const int count = 200;
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(sender.writeDatagram(numbered(i), QHostAddress::LocalHost, port), qint64(6));
+
+    QTRY_COMPARE(reads, count);
+    QCOMPARE(outOfOrder, 0);
+    QCOMPARE(link->SidePort, sender.localPort());
+}
+
+void TestEthPage::heldUpdateShowsNoStaleData_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("now");   // the view right after the action
+    QTest::addColumn<QString>("after"); // and once the hold is over
+    QTest::newRow("clear") << "clear" << QString() << QString();
+    QTest::newRow("show another link") << "show other"
+                                       << "other\n"
+                                       << "other\n";
+    // The view keeps its text, which holds what had arrived, as when it was shown at once.
+    QTest::newRow("show a tcp server's item") << "show server"
+                                              << "A\nB\n"
+                                              << "A\nB\n";
+    QTest::newRow("remove the link") << "remove"
+                                     << "other\n"
+                                     << "other\n";
+    // A new show mode waits for the next chunk: what had arrived comes in the old one.
+    QTest::newRow("switch show mode") << "mode"
+                                      << "A\n"
+                                      << "A\nB\n";
+}
+
+// A burst's held update shows neither a cleared buffer, nor a removed link, nor one item's
+// data under another.
+void TestEthPage::heldUpdateShowsNoStaleData()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, now);
+    QFETCH(QString, after);
+
+    // [tcp server, other, held]: removing the last one makes "other" current.
+    QVERIFY(!build(LinkKind::TcpServer, QString(), 1, freeTcpPort()).isEmpty());
+    quint16 otherPort = 0;
+    EthernetConnect *other = currentUdpServer(&otherPort);
+    QVERIFY(other);
+    quint16 port = 0;
+    EthernetConnect *link = currentUdpServer(&port);
+    QVERIFY(link);
+    QPointer<EthernetConnect> held(link);
+    ui->comboBox_EthernetShowMode->setCurrentIndex(1);
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    sender.writeDatagram("other", QHostAddress::LocalHost, otherPort);
+    QTRY_COMPARE(*other->ReceiveBuffer, QByteArray("other\n"));
+
+    QStringList shown;
+    connect(ui->plainTextEdit_Receive_Ethernet, &QPlainTextEdit::textChanged, this, [&] { shown << view(); });
+    QVERIFY(holdSecondDatagram(link, sender, port));
+    shown.clear();
+
+    if (action == QLatin1String("clear")) {
+        ui->pushButton_ClearEthernetData->click();
+    } else if (action == QLatin1String("show other")) {
+        tree()->setCurrentItem(tree()->topLevelItem(1));
+    } else if (action == QLatin1String("show server")) {
+        tree()->setCurrentItem(tree()->topLevelItem(0));
+    } else if (action == QLatin1String("remove")) {
+        ui->pushButton_RemoveEthernet->click();
+        QVERIFY(held.isNull());
+    } else {
+        ui->comboBox_EthernetShowMode->setCurrentIndex(0);
+    }
+    QCOMPARE(view(), now);
+    QTest::qWait(kPastHoldMs);
+    QCOMPARE(view(), after);
+    // Nothing else was shown meanwhile: in particular not the held "B" after the action.
+    for (const QString &text : qAsConst(shown))
+        QVERIFY2(text.isEmpty() || text == now || text == after, qPrintable(text));
+
+    if (action == QLatin1String("clear")) {
+        sender.writeDatagram("C", QHostAddress::LocalHost, port);
+        QTRY_COMPARE(view(), QStringLiteral("C\n"));
+    }
+}
+
+// However many updates a burst held back, the view ends as one rendering of the buffer.
+void TestEthPage::burstEndsWithOneRenderingOfTheBuffer()
+{
+    quint16 port = 0;
+    EthernetConnect *link = currentUdpServer(&port);
+    QVERIFY(link);
+    ui->comboBox_EthernetShowMode->setCurrentIndex(0);
+    QSignalSpy reads(link, &EthernetConnect::EthernetReadData);
+    QSignalSpy redraws(ui->plainTextEdit_Receive_Ethernet, &QPlainTextEdit::textChanged);
+
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const int runs = 6;
+    const int perRun = 100;
+    for (int run = 0; run < runs; ++run) {
+        for (int i = 0; i < perRun; ++i) {
+            const int n = run * perRun + i;
+            sender.writeDatagram(numbered(n).repeated(1 + n % 4), QHostAddress::LocalHost, port);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return reads.count() == (run + 1) * perRun; }, 5000));
+    }
+    QVERIFY2(link->ReceiveBuffer->size() > 2000, "the buffer was trimmed");
+
+    const QString single = core::renderHexLines(*link->ReceiveBuffer);
+    QTRY_COMPARE(view(), single);
+    QVERIFY(ui->plainTextEdit_Receive_Ethernet->textCursor().atEnd());
+    QVERIFY2(redraws.count() < reads.count(), qPrintable(QString::number(redraws.count())));
+
+    // The same as showing the item afresh.
+    QTreeWidgetItem *item = tree()->currentItem();
+    tree()->setCurrentItem(nullptr);
+    ui->plainTextEdit_Receive_Ethernet->clear();
+    tree()->setCurrentItem(item);
+    QCOMPARE(view(), single);
 }
 
 QTEST_MAIN(TestEthPage)

@@ -1,4 +1,5 @@
 #include "ethernetconnect.h"
+#include "linkkind.h"
 #include "loopback.h"
 #include "receivebuffer.h"
 
@@ -99,14 +100,6 @@ struct LinkSpies
     QSignalSpy readData;
 };
 
-enum class Kind
-{
-    ServerClient,
-    TcpClient,
-    UdpServer,
-    UdpClient
-};
-
 // One link fed over loopback by its far end: a client of a TCP server link, the server of a
 // TCP client link, or a UDP socket sending to a UDP link.
 struct Feed
@@ -118,13 +111,13 @@ struct Feed
     QTcpSocket *farTcp = nullptr;
     std::unique_ptr<QUdpSocket> farUdp;
     quint16 linkPort = 0;
-    Kind kind = Kind::TcpClient;
+    LinkKind kind = LinkKind::TcpClient;
 
-    bool open(Kind k)
+    bool open(LinkKind k)
     {
         kind = k;
         switch (kind) {
-        case Kind::ServerClient:
+        case LinkKind::TcpServer:
             link = buildTcpServer(&linkPort);
             if (!link)
                 return false;
@@ -137,7 +130,7 @@ struct Feed
                     return link->TcpSockets.size() == 1 && farTcp->state() == QAbstractSocket::ConnectedState;
                 },
                 kWait);
-        case Kind::TcpClient:
+        case LinkKind::TcpClient:
             farServer = std::make_unique<QTcpServer>();
             if (!farServer->listen(QHostAddress::LocalHost, 0))
                 return false;
@@ -150,14 +143,14 @@ struct Feed
                 return false;
             farTcp = farServer->nextPendingConnection();
             return true;
-        case Kind::UdpServer:
+        case LinkKind::UdpServer:
             link = buildUdpServer(&linkPort);
             if (!link)
                 return false;
             spies = std::make_unique<LinkSpies>(link.get());
             farUdp = std::make_unique<QUdpSocket>();
             return farUdp->bind(QHostAddress(QHostAddress::LocalHost), 0);
-        case Kind::UdpClient:
+        case LinkKind::UdpClient:
             farUdp = std::make_unique<QUdpSocket>();
             if (!farUdp->bind(QHostAddress(QHostAddress::LocalHost), 0))
                 return false;
@@ -173,7 +166,7 @@ struct Feed
     // The buffer that the far end's bytes land in.
     QByteArray *buffer() const
     {
-        return kind == Kind::ServerClient ? link->TcpSockets.at(0).ReceiveBuffer : link->ReceiveBuffer;
+        return kind == LinkKind::TcpServer ? link->TcpSockets.at(0).ReceiveBuffer : link->ReceiveBuffer;
     }
 
     void write(const QByteArray &bytes)
@@ -195,16 +188,16 @@ struct Feed
     }
 };
 
-const char *kindName(Kind kind)
+const char *kindName(LinkKind kind)
 {
     switch (kind) {
-    case Kind::ServerClient:
+    case LinkKind::TcpServer:
         return "server client";
-    case Kind::TcpClient:
+    case LinkKind::TcpClient:
         return "tcp client";
-    case Kind::UdpServer:
+    case LinkKind::UdpServer:
         return "udp server";
-    case Kind::UdpClient:
+    case LinkKind::UdpClient:
         return "udp client";
     }
     return "";
@@ -220,7 +213,7 @@ QByteArray pattern(int size, char first)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(LinkKind)
 
 class TestLinks : public QObject
 {
@@ -322,19 +315,19 @@ void TestLinks::titlesAndQuietInitialisers()
 
 void TestLinks::busyPortGivesEmptyTitle_data()
 {
-    QTest::addColumn<Kind>("kind");
-    QTest::newRow("tcp server") << Kind::ServerClient;
-    QTest::newRow("udp server") << Kind::UdpServer;
-    QTest::newRow("udp client") << Kind::UdpClient;
+    QTest::addColumn<LinkKind>("kind");
+    QTest::newRow("tcp server") << LinkKind::TcpServer;
+    QTest::newRow("udp server") << LinkKind::UdpServer;
+    QTest::newRow("udp client") << LinkKind::UdpClient;
 }
 
 void TestLinks::busyPortGivesEmptyTitle()
 {
-    QFETCH(Kind, kind);
+    QFETCH(LinkKind, kind);
     QTcpServer tcpBlocker;
     QUdpSocket udpBlocker;
     quint16 port = 0;
-    if (kind == Kind::ServerClient) {
+    if (kind == LinkKind::TcpServer) {
         QVERIFY(tcpBlocker.listen(QHostAddress::LocalHost, 0));
         port = tcpBlocker.serverPort();
     } else {
@@ -345,11 +338,11 @@ void TestLinks::busyPortGivesEmptyTitle()
     EthernetConnect link;
     QString title = "unset";
     switch (kind) {
-    case Kind::ServerClient:
+    case LinkKind::TcpServer:
         title = link.Initialize_EthernetTcpServer(port);
         QVERIFY(!link.findChild<QTcpServer *>());
         break;
-    case Kind::UdpServer:
+    case LinkKind::UdpServer:
         title = link.Initialize_EthernetUdpServer(port);
         QVERIFY(link.UdpSocket);
         break;
@@ -541,7 +534,7 @@ void TestLinks::serverFreesSocketsOfLeftClients()
 void TestLinks::tcpClientConnectDataDisconnect()
 {
     Feed feed;
-    QVERIFY(feed.open(Kind::TcpClient));
+    QVERIFY(feed.open(LinkKind::TcpClient));
     EthernetConnect &link = *feed.link;
     QCOMPARE(feed.spies->clientConnected.at(0).at(0).toString(), link.Title);
     QCOMPARE(link.Title, QString("TcpClient->127.0.0.1 Port: %1 (1)").arg(feed.farServer->serverPort()));
@@ -581,7 +574,7 @@ void TestLinks::tcpClientRefusedStaysSilent()
 void TestLinks::udpServerAnswersLastSender()
 {
     Feed feed;
-    QVERIFY(feed.open(Kind::UdpServer));
+    QVERIFY(feed.open(LinkKind::UdpServer));
     EthernetConnect &link = *feed.link;
     QVERIFY(link.SideAddress.isNull());
     QUdpSocket second;
@@ -605,7 +598,7 @@ void TestLinks::udpServerAnswersLastSender()
 void TestLinks::udpClientDropsOtherSenders()
 {
     Feed feed;
-    QVERIFY(feed.open(Kind::UdpClient));
+    QVERIFY(feed.open(LinkKind::UdpClient));
     EthernetConnect &link = *feed.link;
     const quint16 target = feed.farUdp->localPort();
     const QString debugLine = QString("\"127.0.0.1\" %1 \"127.0.0.1\" %1").arg(target);
@@ -648,14 +641,14 @@ void TestLinks::udpClientComparesAddressText()
 
 void TestLinks::emptyDatagram_data()
 {
-    QTest::addColumn<Kind>("kind");
-    QTest::newRow("udp server") << Kind::UdpServer;
-    QTest::newRow("udp client") << Kind::UdpClient;
+    QTest::addColumn<LinkKind>("kind");
+    QTest::newRow("udp server") << LinkKind::UdpServer;
+    QTest::newRow("udp client") << LinkKind::UdpClient;
 }
 
 void TestLinks::emptyDatagram()
 {
-    QFETCH(Kind, kind);
+    QFETCH(LinkKind, kind);
     Feed feed;
     QVERIFY(feed.open(kind));
     QVERIFY(feed.send(QByteArray()));
@@ -666,7 +659,7 @@ void TestLinks::emptyDatagram()
 
 void TestLinks::trims_data()
 {
-    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<LinkKind>("kind");
     QTest::addColumn<int>("prefill");
     QTest::addColumn<int>("chunk");
     QTest::addColumn<int>("expected");
@@ -689,10 +682,10 @@ void TestLinks::trims_data()
         {"2000 plus 1500", 2000, 1500, 2000, 2001, 3000, 2001},
     };
     for (const Case &c : cases) {
-        const std::pair<Kind, int> rows[] = {{Kind::ServerClient, c.serverClient},
-                                             {Kind::TcpClient, c.tcpClient},
-                                             {Kind::UdpServer, c.udpServer},
-                                             {Kind::UdpClient, c.udpClient}};
+        const std::pair<LinkKind, int> rows[] = {{LinkKind::TcpServer, c.serverClient},
+                                                 {LinkKind::TcpClient, c.tcpClient},
+                                                 {LinkKind::UdpServer, c.udpServer},
+                                                 {LinkKind::UdpClient, c.udpClient}};
         for (const auto &row : rows)
             QTest::addRow("%s, %s", kindName(row.first), c.what)
                 << row.first << c.prefill << c.chunk << row.second;
@@ -701,7 +694,7 @@ void TestLinks::trims_data()
 
 void TestLinks::trims()
 {
-    QFETCH(Kind, kind);
+    QFETCH(LinkKind, kind);
     QFETCH(int, prefill);
     QFETCH(int, chunk);
     QFETCH(int, expected);
@@ -718,14 +711,14 @@ void TestLinks::trims()
 
 void TestLinks::smallChunksStayBounded_data()
 {
-    QTest::addColumn<Kind>("kind");
-    for (Kind kind : {Kind::ServerClient, Kind::TcpClient, Kind::UdpServer, Kind::UdpClient})
+    QTest::addColumn<LinkKind>("kind");
+    for (LinkKind kind : {LinkKind::TcpServer, LinkKind::TcpClient, LinkKind::UdpServer, LinkKind::UdpClient})
         QTest::newRow(kindName(kind)) << kind;
 }
 
 void TestLinks::smallChunksStayBounded()
 {
-    QFETCH(Kind, kind);
+    QFETCH(LinkKind, kind);
     Feed feed;
     QVERIFY(feed.open(kind));
     QByteArray whole = pattern(2990, 'A');
@@ -742,18 +735,18 @@ void TestLinks::smallChunksStayBounded()
 
 void TestLinks::burstStaysBounded_data()
 {
-    QTest::addColumn<Kind>("kind");
-    for (Kind kind : {Kind::ServerClient, Kind::TcpClient, Kind::UdpServer, Kind::UdpClient})
+    QTest::addColumn<LinkKind>("kind");
+    for (LinkKind kind : {LinkKind::TcpServer, LinkKind::TcpClient, LinkKind::UdpServer, LinkKind::UdpClient})
         QTest::newRow(kindName(kind)) << kind;
 }
 
 void TestLinks::burstStaysBounded()
 {
-    QFETCH(Kind, kind);
+    QFETCH(LinkKind, kind);
     Feed feed;
     QVERIFY(feed.open(kind));
     const QByteArray tail = "<end of burst>";
-    if (kind == Kind::ServerClient || kind == Kind::TcpClient) {
+    if (kind == LinkKind::TcpServer || kind == LinkKind::TcpClient) {
         // One megabyte in one write; it arrives in chunks of whatever size.
         feed.write(pattern(1 << 20, 'a') + tail);
         QTRY_VERIFY_WITH_TIMEOUT(feed.buffer()->endsWith(tail + '\n'), 20000);
@@ -815,7 +808,7 @@ void TestLinks::destroyServerWithClientsAndPendingRemoval()
 void TestLinks::destroyConnectedTcpClient()
 {
     Feed feed;
-    QVERIFY(feed.open(Kind::TcpClient));
+    QVERIFY(feed.open(LinkKind::TcpClient));
     QVERIFY(feed.send("x"));
     const int total = feed.spies->total();
     feed.link.reset();

@@ -532,6 +532,9 @@ void TestRobustness::oddRemoteAddressText()
         ui->comboBox_EthernetSendMode->setCurrentIndex(1);
         ui->plainTextEdit_Send_Ethernet->setPlainText(QStringLiteral("hello"));
         ui->pushButton_SendEthernetData->click();
+        // Linux takes the null target for this host, so the send comes back to the link itself,
+        // which reads it with the ping below if left pending: let the link take it first.
+        QTRY_VERIFY(!link->UdpSocket->hasPendingDatagrams());
         QUdpSocket peer;
         QVERIFY(peer.bind(QHostAddress(QHostAddress::LocalHost), 0));
         debugLines = 0;
