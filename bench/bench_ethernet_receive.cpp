@@ -25,6 +25,8 @@
 //     --readers L   plain readers, comma-separated from posix, qt, python (default all three;
 //                   python is /usr/bin/python3, left out when missing): posix is a blocking
 //                   recv loop, qt a Qt Core event loop that reads all pending data per wake-up
+//     --sender S    the udp cases' sender: peer (default) or python, a sendto loop in
+//                   /usr/bin/python3 (slower: what "as fast as the sender goes" means shifts)
 //     --repeat N    with all: run every case N times (default 1)
 // Every case runs in a process of its own (all starts one per case), so that the peak
 // memory and the window's state belong to that case alone.
@@ -101,6 +103,27 @@ else:
 print('{"received":%d,"bytes":%d,"cpu_s":%.4f}' % (n, b, cpu() - c0), flush=True)
 )";
 
+// The UDP sender in Python, for the issue's "as fast as a Python sender goes".
+const char kPythonSender[] = R"(
+import socket, sys, time
+count, rate = int(sys.argv[1]), float(sys.argv[2])
+targets = [('127.0.0.1', int(p)) for p in sys.argv[3].split(',')]
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+texts = [bytes(97 + (k + j) % 16 for j in range(16)) for k in range(16)]
+step = 1.0 / rate if rate > 0 else 0
+start = time.monotonic()
+for i in range(count):
+    if step:
+        wait = start + i * step - time.monotonic()
+        if wait > 0:
+            time.sleep(wait)
+    d = b'Z' * 16 if i == count - 1 else texts[i % 16]
+    for t in targets:
+        s.sendto(d, t)
+seconds = time.monotonic() - start
+print('{"sent":%d,"failed":0,"seconds":%.3f,"rate":%.0f}' % (count, seconds, count / seconds), flush=True)
+)";
+
 enum LinkKind
 {
     TcpServer = 0,
@@ -169,6 +192,7 @@ struct Settings
     int stayMs = -1;
     QStringList readers;
     int repeat = 1;
+    QString sender = QStringLiteral("peer");
 };
 
 QString peerPath()
@@ -341,9 +365,14 @@ void udpCase(const Settings &settings, const char *name, int rate)
 
     LoopWatch watch;
     watch.start();
-    Child sender(peerPath(), {QStringLiteral("udp-send"), QStringLiteral("--count"),
-                              QString::number(settings.count), QStringLiteral("--rate"),
-                              QString::number(rate), QStringLiteral("--to"), portList(bench.port, readers)});
+    const QString ports = portList(bench.port, readers);
+    const bool python = settings.sender == QLatin1String("python");
+    Child sender(python ? QStringLiteral(SYSTEM_PYTHON) : peerPath(),
+                 python ? QStringList{QStringLiteral("-c"), QString::fromLatin1(kPythonSender),
+                                      QString::number(settings.count), QString::number(rate), ports}
+                        : QStringList{QStringLiteral("udp-send"), QStringLiteral("--count"),
+                                      QString::number(settings.count), QStringLiteral("--rate"),
+                                      QString::number(rate), QStringLiteral("--to"), ports});
     const int expectMs = rate > 0 ? int(settings.count * 1000 / rate) : 0;
     sender.finished(expectMs + 120000);
     const QJsonObject sent = QJsonDocument::fromJson(sender.process.readAllStandardOutput()).object();
@@ -356,6 +385,7 @@ void udpCase(const Settings &settings, const char *name, int rate)
     Line line;
     line.add("bench", "ethernet_receive").add("case", name).add("datagrams", settings.count);
     line.add("rate", rate > 0 ? QByteArray::number(rate) : QByteArray("\"max\""));
+    line.add("sender", python ? "python" : "peer");
     line.add("sender_rate", qint64(sent.value(QStringLiteral("rate")).toDouble()));
     line.add("sender_seconds", sent.value(QStringLiteral("seconds")).toDouble());
     line.add("link", reached);
@@ -598,6 +628,8 @@ int main(int argc, char *argv[])
             settings.stayMs = value.toInt();
         else if (arg == QLatin1String("--readers"))
             settings.readers = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (arg == QLatin1String("--sender"))
+            settings.sender = value;
         else if (arg == QLatin1String("--repeat"))
             settings.repeat = std::max(1, value.toInt());
         else
