@@ -22,9 +22,10 @@
 //     --count N     datagrams or messages in the udp and tcp cases (default 100000)
 //     --clients N   clients in clients-5000 and burst-2000 (default 5000 and 2000)
 //     --stay MS     how long the clients stay after the last has connected (3000 / 5000)
-//     --readers L   plain readers, comma-separated from posix, qt, python (default all three;
-//                   python is /usr/bin/python3, left out when missing): posix is a blocking
-//                   recv loop, qt a Qt Core event loop that reads all pending data per wake-up
+//     --readers L   plain readers, comma-separated from posix, qt, python, socat (default all
+//                   that are installed): posix is a blocking recv loop, qt a Qt Core event loop
+//                   that reads all pending data per wake-up, python a recv loop in
+//                   /usr/bin/python3, socat (tcp cases only) socat -u to /dev/null
 //     --sender S    the udp cases' sender: peer (default) or python, a sendto loop in
 //                   /usr/bin/python3 (slower: what "as fast as the sender goes" means shifts)
 //     --repeat N    with all: run every case N times (default 1)
@@ -204,9 +205,10 @@ QString peerPath()
 class Child
 {
 public:
-    Child(const QString &program, const QStringList &arguments)
+    Child(const QString &program, const QStringList &arguments,
+          QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(channels);
         process.start(program, arguments);
         if (!process.waitForStarted(5000))
             fail(QStringLiteral("cannot start ") + program);
@@ -233,14 +235,24 @@ public:
 };
 
 // A plain reader beside the link: its port, then its reading once its input closes (UDP)
-// or the sender has closed (TCP).
+// or the sender has closed (TCP). socat (TCP only) runs under bash's time, which gives its
+// CPU time, and says when it listens.
 class Reader
 {
 public:
     Reader(const QString &kind, bool tcp)
-        : name(kind), child(kind == QLatin1String("python") ? QStringLiteral(SYSTEM_PYTHON) : peerPath(),
-                            arguments(kind, tcp))
+        : name(kind), socat(kind == QLatin1String("socat")), port(socat ? freeTcpPort() : 0),
+          child(program(kind), arguments(kind, tcp, port),
+                socat ? QProcess::MergedChannels : QProcess::ForwardedErrorChannel)
     {
+        if (socat) {
+            for (QByteArray line = child.line(10000); !line.contains("listening on");
+                 line = child.line(10000)) {
+                if (line.isEmpty())
+                    fail(QStringLiteral("socat does not listen"));
+            }
+            return;
+        }
         const QByteArray first = child.line(10000);
         if (!first.startsWith("port "))
             fail(QStringLiteral("reader ") + kind + QStringLiteral(" gave no port"));
@@ -249,23 +261,49 @@ public:
     QJsonObject reading()
     {
         child.process.closeWriteChannel();
+        if (socat) {
+            child.finished(20000);
+            const QList<QByteArray> lines = child.process.readAll().trimmed().split('\n');
+            const QList<QByteArray> times = lines.last().trimmed().split(' ');
+            if (times.size() != 2)
+                return {};
+            return {{QStringLiteral("cpu_s"), times.at(0).toDouble() + times.at(1).toDouble()}};
+        }
         const QByteArray json = child.line(20000);
         return QJsonDocument::fromJson(json).object();
     }
     QString name;
-    int port = 0;
 
 private:
-    static QStringList arguments(const QString &kind, bool tcp)
+    static QString program(const QString &kind)
+    {
+        if (kind == QLatin1String("python"))
+            return QStringLiteral(SYSTEM_PYTHON);
+        if (kind == QLatin1String("socat"))
+            return QStringLiteral("/bin/bash");
+        return peerPath();
+    }
+    static QStringList arguments(const QString &kind, bool tcp, int port)
     {
         if (kind == QLatin1String("python"))
             return {QStringLiteral("-c"), QString::fromLatin1(kPythonReader),
                     tcp ? QStringLiteral("tcp") : QStringLiteral("udp")};
+        if (kind == QLatin1String("socat"))
+            return {QStringLiteral("-c"),
+                    QStringLiteral("TIMEFORMAT='%3U %3S'; time socat -d -d -u "
+                                   "TCP-LISTEN:%1,bind=0.0.0.0,reuseaddr OPEN:/dev/null")
+                        .arg(port)};
         QStringList list{tcp ? QStringLiteral("tcp-read") : QStringLiteral("udp-read")};
         if (kind == QLatin1String("qt"))
             list << QStringLiteral("--qt");
         return list;
     }
+    bool socat = false;
+
+public:
+    int port = 0;
+
+private:
     Child child;
 };
 
@@ -337,8 +375,11 @@ public:
 std::vector<std::unique_ptr<Reader>> startReaders(const Settings &settings, bool tcp)
 {
     std::vector<std::unique_ptr<Reader>> readers;
-    for (const QString &kind : settings.readers)
+    for (const QString &kind : settings.readers) {
+        if (kind == QLatin1String("socat") && !tcp)
+            continue; // it counts no datagrams
         readers.push_back(std::make_unique<Reader>(kind, tcp));
+    }
     return readers;
 }
 
@@ -641,6 +682,8 @@ int main(int argc, char *argv[])
         settings.readers = QStringList{QStringLiteral("posix"), QStringLiteral("qt")};
         if (QFile::exists(QStringLiteral(SYSTEM_PYTHON)))
             settings.readers << QStringLiteral("python");
+        if (QFile::exists(QStringLiteral("/usr/bin/socat")))
+            settings.readers << QStringLiteral("socat");
     }
     if (settings.name == QLatin1String("all"))
         return runAll(passOn, settings);
