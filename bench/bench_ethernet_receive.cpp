@@ -21,13 +21,13 @@
 //   options
 //     --count N     datagrams or messages in the udp and tcp cases (default 100000)
 //     --clients N   clients in clients-5000 and burst-2000 (default 5000 and 2000)
-//     --stay MS     how long the clients stay after the last has connected (3000 / 5000)
+//     --stay MS     how long the clients stay after the last batch opened (3000 / 5000)
 //     --readers L   plain readers, comma-separated from posix, qt, python, socat (default all
 //                   that are installed): posix is a blocking recv loop, qt a Qt Core event loop
 //                   that reads all pending data per wake-up, python a recv loop in
 //                   /usr/bin/python3, socat (tcp cases only) socat -u to /dev/null
 //     --sender S    the udp cases' sender: peer (default) or python, a sendto loop in
-//                   /usr/bin/python3 (slower: what "as fast as the sender goes" means shifts)
+//                   /usr/bin/python3
 //     --repeat N    with all: run every case N times (default 1)
 // Every case runs in a process of its own (all starts one per case), so that the peak
 // memory and the window's state belong to that case alone.
