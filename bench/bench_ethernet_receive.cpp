@@ -14,7 +14,8 @@
 //     tcp-10000    the same at 10,000/s
 //                  this process's CPU time (getrusage) against each plain reader's own, the
 //                  time from the last message's send until the view has it (text) and has
-//                  painted it (shown), and the longest gap of a 5 ms timer (event-loop turn)
+//                  painted it (shown), and the longest gap of a 5 ms timer (event-loop turn);
+//                  idle_cpu_percent is this process over one second before the first message
 //     clients-5000 TCP server link, 5,000 clients connecting 25 every 20 ms, staying, then
 //                  closing at once: longest event-loop gap, growth of peak memory (ru_maxrss)
 //     burst-2000   2,000 clients connecting at the same instant: how many are ever listed
@@ -497,10 +498,18 @@ void tcpCase(const Settings &settings, const char *name, int rate)
             paint.textNs = monotonicNs();
     });
 
+    // The floor: this process idle for a second with its watch running, nothing sent yet.
+    LoopWatch idleWatch;
+    idleWatch.start();
+    const double idle0 = cpuSeconds();
+    soak::spin(1000);
+    const double idlePercent = 100.0 * (cpuSeconds() - idle0);
+    idleWatch.stopMs();
+
     LoopWatch watch;
+    watch.start();
     const double cpu0 = cpuSeconds();
     const qint64 wall0 = monotonicNs();
-    watch.start();
     sender.process.write("go\n");
     const int expectMs = int(settings.count * 1000 / rate);
     soak::waitUntil([&] { return paint.shownNs > 0; }, expectMs + 60000);
@@ -522,7 +531,7 @@ void tcpCase(const Settings &settings, const char *name, int rate)
     line.add("bench", "ethernet_receive").add("case", name).add("messages", settings.count);
     line.add("rate", rate).add("sender_seconds", sent.value(QStringLiteral("seconds")).toDouble());
     line.add("seconds", wall).add("cpu_s", cpu).add("cpu_percent", 100.0 * cpu / wall);
-    line.add("chunks", chunks);
+    line.add("idle_cpu_percent", idlePercent).add("chunks", chunks);
     for (const auto &reader : readers) {
         const double readerCpu = reader->reading().value(QStringLiteral("cpu_s")).toDouble();
         line.add(qPrintable(reader->name + QStringLiteral("_cpu_s")), readerCpu);
