@@ -60,8 +60,6 @@ void MainWindow::Initialize()
     setWindowTitle(QStringLiteral("SerialPort"));
     ui->treeWidget_EthernetList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
-    // Every transfer keeps the animation running: decode its frames once, not on every loop.
-    EthernetMovie->setCacheMode(QMovie::CacheAll);
     EthernetMovieTimer = new QTimer(this);
     connect(EthernetMovieTimer, &QTimer::timeout, this, [this] {
         EthernetMovie->stop();

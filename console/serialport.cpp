@@ -72,14 +72,18 @@ void MainWindow::SerialPortInitialize()
 
 void MainWindow::CreateActivityAnimations()
 {
-    // Owned by the window (rather than leaked) so that a closed window frees them.
+    // Owned by the window (rather than leaked) so that a closed window frees them. Both run
+    // through every transfer (the serial one from the start, shown or not): their frames are
+    // decoded once, not on every loop.
     SerialMovie = new QMovie(QStringLiteral(":/Ico/Ico/Ethernet.gif"), QByteArray(), this);
+    SerialMovie->setCacheMode(QMovie::CacheAll);
     ui->label_OpenSuccessful->setMovie(SerialMovie);
     ui->label_OpenSuccessful->setScaledContents(true);
     ui->label_OpenSuccessful->hide();
     SerialMovie->start();
 
     EthernetMovie = new QMovie(QStringLiteral(":/Ico/Ico/Opened.gif"), QByteArray(), this);
+    EthernetMovie->setCacheMode(QMovie::CacheAll);
     ui->label_EthernetAnimation->setMovie(EthernetMovie);
     ui->label_EthernetAnimation->setScaledContents(true);
     ui->label_EthernetAnimation->hide();
