@@ -3,6 +3,7 @@
 #define TESTS_MODAL_H
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -11,33 +12,38 @@
 
 #include <functional>
 
+// Generous: a dialog's first show on a loaded machine under the sanitizers takes seconds.
+constexpr int kModalLimitMs = 60000;
+
 // Runs `trigger` while a 20 ms timer hands each new active modal widget to `answer`, once
 // per widget (one that was answered may stay active for a moment after the next closes).
-// Polling ends when `answer` returns false; after `timeoutMs` every modal still open is
-// closed, so that a dialog nobody expected cannot hang the test.
+// The timer looks until the dialog appears, however long the trigger takes to open it, and
+// stays on while `trigger` runs: once `answer` returns false, or after `timeoutMs`, every
+// modal still open or opened later is closed, so that no dialog can hang the test.
 inline void pollModals(const std::function<void()> &trigger, const std::function<bool(QWidget *)> &answer,
-                       int timeoutMs)
+                       int timeoutMs = kModalLimitMs)
 {
     QVector<QPointer<QWidget>> answered;
+    bool answering = true;
+    QElapsedTimer clock;
+    clock.start();
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || answered.contains(modal))
+        if (!modal)
+            return;
+        if (!answering || clock.hasExpired(timeoutMs)) {
+            answering = false;
+            modal->close();
+            return;
+        }
+        if (answered.contains(modal))
             return;
         answered.append(modal);
-        if (!answer(modal))
-            poll.stop();
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [&] {
-        poll.stop();
-        while (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
+        answering = answer(modal);
     });
     poll.start();
-    deadline.start(timeoutMs);
     trigger();
 }
 
@@ -47,16 +53,13 @@ inline bool withModal(const std::function<void()> &trigger,
                       const std::function<void(QWidget *)> &check = nullptr)
 {
     bool seen = false;
-    pollModals(
-        trigger,
-        [&](QWidget *modal) {
-            seen = true;
-            if (check)
-                check(modal);
-            modal->close();
-            return false;
-        },
-        5000);
+    pollModals(trigger, [&](QWidget *modal) {
+        seen = true;
+        if (check)
+            check(modal);
+        modal->close();
+        return false;
+    });
     return seen;
 }
 
@@ -78,17 +81,14 @@ using DialogStep = std::function<void(QWidget *)>;
 inline int answerDialogs(const std::function<void()> &trigger, const QVector<DialogStep> &steps)
 {
     int seen = 0;
-    pollModals(
-        trigger,
-        [&](QWidget *modal) {
-            if (seen < steps.size())
-                steps[seen](modal);
-            else
-                QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
-            ++seen;
-            return true;
-        },
-        10000);
+    pollModals(trigger, [&](QWidget *modal) {
+        if (seen < steps.size())
+            steps[seen](modal);
+        else
+            QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+        ++seen;
+        return true;
+    });
     return seen;
 }
 

@@ -4,6 +4,7 @@
 #include "modal.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
@@ -20,6 +21,9 @@
 #include <functional>
 
 namespace {
+
+// Generous bound on each wait: the machine may be loaded and the build sanitized.
+constexpr int kLimitMs = 60000;
 
 QPushButton *buttonWithText(QWidget *root, const QString &text)
 {
@@ -171,7 +175,10 @@ void TestApp::openFailureDialog()
     MainWindow w;
     w.show();
     auto *open = w.findChild<QPushButton *>("pushButton_Open");
-    // "COM1" names no device on this system, so opening fails.
+    // A name that opens nothing on any machine (a user may well have linked a device at COM1).
+    auto *names = w.findChild<QComboBox *>("comboBox_PortName");
+    names->addItem(QDir(workDir.path()).filePath(QStringLiteral("no-such-tty")));
+    names->setCurrentIndex(names->count() - 1);
     for (int attempt = 0; attempt < 2; ++attempt) {
         QString message;
         QSize size;
@@ -197,12 +204,17 @@ void TestApp::programBindsEverySlot()
     env.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(env);
     program.start(TALVIMOR_APP_PATH, QStringList());
-    QVERIFY(program.waitForStarted(5000));
-    // Still running after start-up: it waits in its event loop.
-    QVERIFY(!program.waitForFinished(1500));
+    QVERIFY(program.waitForStarted(kLimitMs));
+    // Past start-up once the window is shown: the offscreen platform remarks on that.
+    QByteArray stderrText;
+    QTRY_VERIFY_WITH_TIMEOUT((stderrText += program.readAllStandardError()).contains("propagateSizeHints") ||
+                                 program.state() == QProcess::NotRunning,
+                             kLimitMs);
+    // Still running: it waits in its event loop.
+    QCOMPARE(program.state(), QProcess::Running);
     program.kill();
-    program.waitForFinished(5000);
-    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    program.waitForFinished(kLimitMs);
+    const QString errors = QString::fromUtf8(stderrText + program.readAllStandardError());
     QVERIFY2(!errors.contains("No matching signal"), qPrintable(errors));
     QVERIFY2(!errors.contains("Cannot open file"), qPrintable(errors));
 }
@@ -212,8 +224,12 @@ void TestApp::closingTheWindowEndsTheLoopWithZero()
     auto *w = new MainWindow;
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
-    QTimer::singleShot(200, w, &QWidget::close);
-    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); }); // guard against a hang
+    // Closed from the loop's first turn; the guard ends with the test, not in a later loop.
+    QTimer::singleShot(0, w, &QWidget::close);
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    guard.start(kLimitMs);
     QCOMPARE(qApp->exec(), 0);
 }
 

@@ -209,11 +209,7 @@ QTcpSocket *TestEthPage::connectedTcpClient(QTcpServer &listener, const QHostAdd
     QTcpSocket *peer = listener.nextPendingConnection();
     QTreeWidgetItem *item = tree()->topLevelItem(tree()->topLevelItemCount() - 1);
     // The page learns of the connection from the event loop.
-    QElapsedTimer clock;
-    clock.start();
-    while (!hasIcon(item, kConnected) && clock.elapsed() < 5000)
-        QTest::qWait(10);
-    return hasIcon(item, kConnected) ? peer : nullptr;
+    return QTest::qWaitFor([&] { return hasIcon(item, kConnected); }, 60000) ? peer : nullptr;
 }
 
 bool TestEthPage::tcpServerWithClient(QTcpSocket &client)

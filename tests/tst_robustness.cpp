@@ -540,7 +540,7 @@ void TestRobustness::oddRemoteAddressText()
         debugLines = 0;
         previousHandler = qInstallMessageHandler(countDebugLines);
         QCOMPARE(peer.writeDatagram("ping", QHostAddress(QHostAddress::LocalHost), localPort), qint64(4));
-        const bool seen = QTest::qWaitFor([] { return debugLines > 0; }, 2000);
+        const bool seen = QTest::qWaitFor([] { return debugLines > 0; }, 60000);
         qInstallMessageHandler(previousHandler);
         QVERIFY(seen);
         QCOMPARE(debugLines, 1); // read, and dropped

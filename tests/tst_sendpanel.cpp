@@ -565,8 +565,10 @@ void TestSendPanel::periodicSending()
 void TestSendPanel::periodicSendingWaitsForText()
 {
     QSignalSpy sends(panel, &SendWidget::SendWidget_SendData);
+    QSignalSpy ticks(cycleTimer(), &QTimer::timeout);
     periodic()->setChecked(true);
-    QTest::qWait(300);
+    // Several periods have come, each with nothing to send.
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 5, 60000);
     QCOMPARE(sends.count(), 0);
     QVERIFY(cycleTimer()->isActive());
     box()->setFocus();

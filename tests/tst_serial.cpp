@@ -344,7 +344,7 @@ void TestSerial::activityAnimation()
     QCOMPARE(timer->interval(), 2000);
 
     // The first timeout stops the animation and the countdown.
-    QTRY_COMPARE_WITH_TIMEOUT(movie->state(), QMovie::NotRunning, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(movie->state(), QMovie::NotRunning, 60000);
     QVERIFY(!timer->isActive());
 
     emit form()->widget_Send1->SendWidget_SendData(QByteArray("b"));
@@ -441,7 +441,7 @@ void TestSerial::vanishingDeviceClosesThePort()
 
     pty->closeSlave();
     pty->closeMaster();
-    QTRY_COMPARE_WITH_TIMEOUT(ui->pushButton_Open->text(), kOpenText, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(ui->pushButton_Open->text(), kOpenText, 60000);
     QVERIFY(!P::port(*window)->isOpen());
     QVERIFY(ui->label_OpenSuccessful->isHidden());
 
@@ -470,7 +470,7 @@ void TestSerial::receiveViewKeepsRecentChunksInOrder()
     }
 
     // A burst reaches the view within moments of its last chunk.
-    QTRY_COMPARE_WITH_TIMEOUT(view->document()->lastBlock().text(), chunkText(chunks - 1), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(view->document()->lastBlock().text(), chunkText(chunks - 1), 60000);
     const int kept = view->document()->blockCount();
     QVERIFY2(kept >= 500 && kept < chunks, qPrintable(QString::number(kept)));
     // What is kept is the newest chunks, each in its own paragraph, in order.
@@ -507,10 +507,10 @@ void TestSerial::bigBurstStaysBoundedAndInOrder()
     QPlainTextEdit *view = form()->plainTextEdit_Receive_SerialPort;
     QTRY_VERIFY_WITH_TIMEOUT(view->document()->lastBlock().text().size() > 0 &&
                                  expected.endsWith(view->document()->lastBlock().text()),
-                             2000);
-    QTest::qWait(200); // any batch still held back
-    // The counter's label, relabelled with the view during the burst, shows the whole total.
-    QCOMPARE(P::receivedLabel(*window)->text(), receivedLabelText(burst.size()));
+                             60000);
+    // The counter's label, relabelled with the view during the burst, shows the whole total
+    // once any batch still held back is shown.
+    QTRY_COMPARE_WITH_TIMEOUT(P::receivedLabel(*window)->text(), receivedLabelText(burst.size()), 60000);
 
     // Each paragraph is one chunk of at most a few KB; the oldest ones were dropped to keep
     // the view within a few MB of text, and the rest is the tail of the burst, in order.

@@ -266,6 +266,10 @@ void TestSettings::handWrittenReceiveTextSurvivesWrites()
     for (int start = 0; start < 2; ++start) {
         MainWindow w;
         QCOMPARE(child<QPlainTextEdit>(&w, "plainTextEdit_Receive_SerialPort")->toPlainText(), text);
+        // A name that opens nothing on any machine (a user may well have linked a device at COM1).
+        QComboBox *names = combo(w, "comboBox_PortName");
+        names->addItem(QDir(workDir->path()).filePath(QStringLiteral("no-such-tty")));
+        names->setCurrentIndex(names->count() - 1);
         QVERIFY(clickOpen(w));
         QCOMPARE(valueOf(kMainIni, "plainTextEdit_ReceiveData").toString(), text);
         QCOMPARE(valueOf(kMainIni, "comboBox_Baud").toInt(), 0);
@@ -393,7 +397,7 @@ void TestSettings::twoStartsLeaveFilesUnchanged()
     for (int start = 0; start < 2; ++start) {
         MainWindow w;
         w.show();
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(combo(w, "comboBox_StopBit")->currentIndex(), 2);
         QCOMPARE(stateOf(panel(w, 1)).text, QStringLiteral("01 02"));
         QCOMPARE(stateOf(panel(w, 2)).text, QStringLiteral("hi, there"));

@@ -23,8 +23,9 @@ packages=(
   # sanitizer and fuzzing builds
   clang
   libclang-rt-14-dev
-  # picture generator
+  # picture generator (only to redraw the pictures)
   python3-pil
+  python3-qrcode
 )
 
 missing=()

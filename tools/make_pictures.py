@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Draws the program's six pictures into app/Ico/.
 
-Run with Debian's interpreter and python3-pil:  /usr/bin/python3 tools/make_pictures.py
+Run with Debian's interpreter, python3-pil and python3-qrcode:  /usr/bin/python3 tools/make_pictures.py
 Everything is drawn here from scratch; the output is the same on every run.
 """
 
@@ -10,6 +10,8 @@ import random
 import sys
 from pathlib import Path
 
+import qrcode
+import qrcode.util
 from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
 OUT_DIR = Path(__file__).resolve().parent.parent / "app" / "Ico"
@@ -207,130 +209,14 @@ def make_opened_gif(path, w=182, h=168, count=24):
 
 
 # --------------------------------------------------------------------------- QR code
-# A minimal encoder: byte mode, version 1 or 2, error correction level L, mask 0.
-
-VERSIONS = {1: (21, 19, 7), 2: (25, 34, 10)}  # size, data codewords, EC codewords
-
-
-def gf_tables():
-    exp, log = [0] * 512, [0] * 256
-    v = 1
-    for i in range(255):
-        exp[i] = v
-        log[v] = i
-        v <<= 1
-        if v & 0x100:
-            v ^= 0x11D
-    for i in range(255, 512):
-        exp[i] = exp[i - 255]
-    return exp, log
-
-
-GF_EXP, GF_LOG = gf_tables()
-
-
-def gf_mul(a, b):
-    return 0 if a == 0 or b == 0 else GF_EXP[GF_LOG[a] + GF_LOG[b]]
-
-
-def rs_remainder(data, degree):
-    gen = [1]  # product of (x - a^i), highest power first
-    for i in range(degree):
-        nxt = [0] * (len(gen) + 1)
-        for j, g in enumerate(gen):
-            nxt[j] ^= g
-            nxt[j + 1] ^= gf_mul(g, GF_EXP[i])
-        gen = nxt
-    rem = [0] * degree
-    for byte in data:
-        factor = byte ^ rem[0]
-        rem = rem[1:] + [0]
-        for j in range(degree):
-            rem[j] ^= gf_mul(gen[j + 1], factor)
-    return rem
-
-
-def qr_codewords(payload, version):
-    _, ndata, necc = VERSIONS[version]
-    bits = [0, 1, 0, 0] + [(len(payload) >> i) & 1 for i in range(7, -1, -1)]
-    for byte in payload:
-        bits += [(byte >> i) & 1 for i in range(7, -1, -1)]
-    bits += [0] * min(4, ndata * 8 - len(bits))
-    bits += [0] * (-len(bits) % 8)
-    data = [int("".join(map(str, bits[i:i + 8])), 2) for i in range(0, len(bits), 8)]
-    pad = 0xEC
-    while len(data) < ndata:
-        data.append(pad)
-        pad ^= 0xEC ^ 0x11
-    return data + rs_remainder(data, necc)
+# Encoded by python3-qrcode: byte mode, the smallest version that fits, level L, mask 0.
 
 
 def qr_matrix(text):
-    payload = text.encode("utf-8")
-    fitting = [v for v in VERSIONS if len(payload) <= VERSIONS[v][1] - 2]  # 12 bits of header
-    if not fitting:
-        raise ValueError("text too long for a version 2 code")
-    version = fitting[0]
-    size = VERSIONS[version][0]
-    mod = [[False] * size for _ in range(size)]
-    fixed = [[False] * size for _ in range(size)]
-
-    def put(row, col, dark):
-        mod[row][col] = dark
-        fixed[row][col] = True
-
-    for r0, c0 in ((0, 0), (0, size - 7), (size - 7, 0)):  # finders with their separators
-        for r in range(-1, 8):
-            for c in range(-1, 8):
-                if 0 <= r0 + r < size and 0 <= c0 + c < size:
-                    ring = max(abs(r - 3), abs(c - 3))
-                    put(r0 + r, c0 + c, ring in (0, 1, 3))
-    for i in range(8, size - 8):  # timing patterns
-        put(6, i, i % 2 == 0)
-        put(i, 6, i % 2 == 0)
-    if version == 2:  # the one alignment pattern
-        for r in range(-2, 3):
-            for c in range(-2, 3):
-                put(18 + r, 18 + c, max(abs(r), abs(c)) != 1)
-
-    # format information: level L (01), mask 0
-    fmt = 0b01 << 3
-    rem = fmt
-    for _ in range(10):
-        rem = (rem << 1) ^ ((rem >> 9) * 0x537)
-    fmt_bits = ((fmt << 10) | rem) ^ 0x5412
-    bit = [(fmt_bits >> i) & 1 == 1 for i in range(15)]
-    for i in range(6):
-        put(i, 8, bit[i])
-    put(7, 8, bit[6])
-    put(8, 8, bit[7])
-    put(8, 7, bit[8])
-    for i in range(9, 15):
-        put(8, 14 - i, bit[i])
-    for i in range(8):
-        put(8, size - 1 - i, bit[i])
-    for i in range(8, 15):
-        put(size - 15 + i, 8, bit[i])
-    put(size - 8, 8, True)  # the dark module
-
-    # data in two-column zigzags from the lower right, skipping the vertical timing column
-    codewords = qr_codewords(payload, version)
-    stream = [(cw >> i) & 1 == 1 for cw in codewords for i in range(7, -1, -1)]
-    k = 0
-    right = size - 1
-    while right >= 1:
-        if right == 6:
-            right = 5
-        upward = ((right + 1) & 2) == 0
-        for vert in range(size):
-            row = size - 1 - vert if upward else vert
-            for col in (right, right - 1):
-                if not fixed[row][col]:
-                    dark = stream[k] if k < len(stream) else False
-                    k += 1
-                    mod[row][col] = dark != ((row + col) % 2 == 0)  # mask 0
-        right -= 2
-    return mod
+    code = qrcode.QRCode(error_correction=qrcode.constants.ERROR_CORRECT_L, border=0, mask_pattern=0)
+    code.add_data(qrcode.util.QRData(text.encode("utf-8"), mode=qrcode.util.MODE_8BIT_BYTE))
+    code.make(fit=True)
+    return code.get_matrix()
 
 
 def make_qr_png(path, text="Talvimor", module=10, quiet=4):
