@@ -14,7 +14,7 @@
 //     tcp-10000    the same at 10,000/s
 //                  this process's CPU time (getrusage) against each plain reader's own, the
 //                  time from the last message's send until the view has it (text) and has
-//                  painted it (shown), and the longest gap of a 5 ms timer (event-loop turn);
+//                  painted it (shown), and the longest gap of a 25 ms timer (event-loop turn);
 //                  idle_cpu_percent is this process over one second before the first message
 //     clients-5000 TCP server link, 5,000 clients connecting 25 every 20 ms, staying, then
 //                  closing at once: longest event-loop gap, growth of peak memory (ru_maxrss)
@@ -35,8 +35,10 @@
 #include "mainwindow.h"
 
 #include "ethernetconnect.h"
+#include "linkkind.h"
 #include "loopback.h"
 #include "probe.h"
+#include "process.h"
 #include "soak.h"
 
 #include <QApplication>
@@ -121,34 +123,12 @@ seconds = time.monotonic() - start
 print('{"sent":%d,"failed":0,"seconds":%.3f,"rate":%.0f}' % (count, seconds, count / seconds), flush=True)
 )";
 
-enum LinkKind
+// The benchmark's own waits look at their condition every 20 ms: a tick of 1 ms would wake
+// the window's loop a thousand times a second and count in its CPU time. Every reading is
+// stamped where it happens (a signal, a paint), not when a wait sees it.
+template <typename F> bool waitFor(F done, int timeoutMs)
 {
-    TcpServer = 0,
-    UdpServer = 2
-};
-
-qint64 monotonicNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void raiseOpenFilesLimit()
-{
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
+    return soak::waitUntil(done, timeoutMs, 20);
 }
 
 [[noreturn]] void fail(const QString &what)
@@ -219,13 +199,13 @@ public:
     // The next line of output, without its line feed; empty after the timeout.
     QByteArray line(int timeoutMs)
     {
-        soak::waitUntil([this] { return process.canReadLine() || process.state() == QProcess::NotRunning; },
-                        timeoutMs);
+        waitFor([this] { return process.canReadLine() || process.state() == QProcess::NotRunning; },
+                timeoutMs);
         return process.readLine().trimmed();
     }
     bool finished(int timeoutMs)
     {
-        return soak::waitUntil([this] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+        return waitFor([this] { return process.state() == QProcess::NotRunning; }, timeoutMs);
     }
     QProcess process;
 };
@@ -303,29 +283,31 @@ private:
     Child child;
 };
 
-// The longest time between two ticks of a 5 ms timer: how long one turn of the loop held it.
+// The longest time between two ticks of a 25 ms timer: how long one turn of the loop held it
+// (plus up to one interval). Each tick wakes the whole window's loop: at 5 ms the watch alone
+// cost this process about as much CPU as a plain reader uses at 1,000 messages/s.
 class LoopWatch
 {
 public:
     LoopWatch()
     {
         timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(5);
+        timer.setInterval(25);
         QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = monotonicNs();
+            const qint64 now = process::monotonicNs();
             longest = std::max(longest, now - last);
             last = now;
         });
     }
     void start()
     {
-        last = monotonicNs();
+        last = process::monotonicNs();
         timer.start();
     }
     double stopMs()
     {
         timer.stop();
-        longest = std::max(longest, monotonicNs() - last);
+        longest = std::max(longest, process::monotonicNs() - last);
         return double(longest) / 1e6;
     }
 
@@ -350,15 +332,12 @@ public:
     // Builds one link through the page's widgets; the port is picked free by the kernel.
     EthernetConnect *build(LinkKind kind)
     {
-        soak::widget<QComboBox>(window, "comboBox_EthernetModel")->setCurrentIndex(kind);
-        for (int attempt = 0; attempt < 5 && MainWindowProbe::links(window).isEmpty(); ++attempt) {
-            port = kind == UdpServer ? freeUdpPort() : freeTcpPort();
-            soak::widget<QSpinBox>(window, "spinBox_LocalPort")->setValue(port);
-            soak::widget<QPushButton>(window, "pushButton_BuildEthernet")->click();
-        }
-        if (MainWindowProbe::links(window).size() != 1)
+        const soak::ServerLink server =
+            soak::buildServerLink(window, kind, kind == LinkKind::UdpServer ? freeUdpPort : freeTcpPort);
+        if (!server.link)
             fail(QStringLiteral("the link was not built"));
-        return MainWindowProbe::links(window).first();
+        port = server.port;
+        return server.link;
     }
 
     soak::ScratchDirectory scratch;
@@ -390,13 +369,13 @@ QString portList(int linkPort, const std::vector<std::unique_ptr<Reader>> &reade
 void udpCase(const Settings &settings, const char *name, int rate)
 {
     Bench bench;
-    EthernetConnect *link = bench.build(UdpServer);
+    EthernetConnect *link = bench.build(LinkKind::UdpServer);
     bench.tree->setCurrentItem(bench.tree->topLevelItem(0));
     qint64 reached = 0;
     qint64 lastArrival = 0;
     QObject::connect(link, &EthernetConnect::EthernetReadData, [&] {
         ++reached;
-        lastArrival = monotonicNs();
+        lastArrival = process::monotonicNs();
     });
     auto readers = startReaders(settings, false);
 
@@ -414,9 +393,9 @@ void udpCase(const Settings &settings, const char *name, int rate)
     sender.finished(expectMs + 120000);
     const QJsonObject sent = QJsonDocument::fromJson(sender.process.readAllStandardOutput()).object();
     // The link may still be reading what the socket holds: until all are in, or 1 s idle.
-    lastArrival = std::max(lastArrival, monotonicNs());
-    soak::waitUntil([&] { return reached >= settings.count || monotonicNs() - lastArrival > 1000000000; },
-                    600000);
+    lastArrival = std::max(lastArrival, process::monotonicNs());
+    waitFor([&] { return reached >= settings.count || process::monotonicNs() - lastArrival > 1000000000; },
+            600000);
     const double gap = watch.stopMs();
 
     Line line;
@@ -461,7 +440,7 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && textNs > 0 && shownNs == 0)
-            shownNs = monotonicNs();
+            shownNs = process::monotonicNs();
         return QObject::eventFilter(watched, event);
     }
     qint64 textNs = 0;
@@ -471,7 +450,7 @@ public:
 void tcpCase(const Settings &settings, const char *name, int rate)
 {
     Bench bench;
-    EthernetConnect *link = bench.build(TcpServer);
+    EthernetConnect *link = bench.build(LinkKind::TcpServer);
     auto readers = startReaders(settings, true);
     Child sender(peerPath(), {QStringLiteral("tcp-send"), QStringLiteral("--count"),
                               QString::number(settings.count), QStringLiteral("--rate"),
@@ -479,7 +458,7 @@ void tcpCase(const Settings &settings, const char *name, int rate)
     if (sender.line(10000) != "connected")
         fail(QStringLiteral("the sender did not connect"));
     QTreeWidgetItem *linkItem = bench.tree->topLevelItem(0);
-    if (!soak::waitUntil([&] { return linkItem->childCount() == 1; }, 10000))
+    if (!waitFor([&] { return linkItem->childCount() == 1; }, 10000))
         fail(QStringLiteral("the client was not listed"));
     bench.tree->setCurrentItem(linkItem->child(0));
 
@@ -490,29 +469,29 @@ void tcpCase(const Settings &settings, const char *name, int rate)
     bench.view->viewport()->installEventFilter(&paint);
     QObject::connect(bench.view, &QPlainTextEdit::textChanged, [&] {
         if (paint.textNs == 0 && viewEndsWith(bench.view->document(), tail))
-            paint.textNs = monotonicNs();
+            paint.textNs = process::monotonicNs();
     });
 
     // The floor: this process idle for a second with its watch running, nothing sent yet.
     LoopWatch idleWatch;
     idleWatch.start();
-    const double idle0 = cpuSeconds();
+    const double idle0 = process::cpuSeconds();
     soak::spin(1000);
-    const double idlePercent = 100.0 * (cpuSeconds() - idle0);
+    const double idlePercent = 100.0 * (process::cpuSeconds() - idle0);
     idleWatch.stopMs();
 
     LoopWatch watch;
     watch.start();
-    const double cpu0 = cpuSeconds();
-    const qint64 wall0 = monotonicNs();
+    const double cpu0 = process::cpuSeconds();
+    const qint64 wall0 = process::monotonicNs();
     sender.process.write("go\n");
     const int expectMs = int(settings.count * 1000 / rate);
-    soak::waitUntil([&] { return paint.shownNs > 0; }, expectMs + 60000);
+    waitFor([&] { return paint.shownNs > 0; }, expectMs + 60000);
     if (paint.shownNs == 0 && paint.textNs > 0) // nothing painted after the text came
-        soak::waitUntil([&] { return paint.shownNs > 0; }, 1000);
+        waitFor([&] { return paint.shownNs > 0; }, 1000);
     const qint64 endNs =
-        paint.shownNs > 0 ? paint.shownNs : (paint.textNs > 0 ? paint.textNs : monotonicNs());
-    const double cpu = cpuSeconds() - cpu0;
+        paint.shownNs > 0 ? paint.shownNs : (paint.textNs > 0 ? paint.textNs : process::monotonicNs());
+    const double cpu = process::cpuSeconds() - cpu0;
     const double wall = double(endNs - wall0) / 1e9;
     const double gap = watch.stopMs();
 
@@ -541,9 +520,9 @@ void tcpCase(const Settings &settings, const char *name, int rate)
 
 void clientsCase(const char *name, int clients, int batch, int intervalMs, int stayMs)
 {
-    raiseOpenFilesLimit();
+    process::raiseOpenFilesLimit();
     Bench bench;
-    EthernetConnect *link = bench.build(TcpServer);
+    EthernetConnect *link = bench.build(LinkKind::TcpServer);
     QTreeWidgetItem *linkItem = bench.tree->topLevelItem(0);
     qint64 connected = 0;
     qint64 disconnected = 0;
@@ -554,17 +533,17 @@ void clientsCase(const char *name, int clients, int batch, int intervalMs, int s
     QObject::connect(link, &EthernetConnect::EthernetNewConnected, [&] {
         ++connected;
         listedMax = std::max(listedMax, linkItem->childCount());
-        lastConnectNs = monotonicNs();
+        lastConnectNs = process::monotonicNs();
     });
     QObject::connect(link, &EthernetConnect::EthernetDisconnected, [&] {
         ++disconnected;
-        lastDisconnectNs = monotonicNs();
+        lastDisconnectNs = process::monotonicNs();
     });
 
-    const double rss0 = soak::peakRssMB();
+    const double rss0 = process::peakRssMB();
     LoopWatch watch;
     watch.start();
-    const qint64 begin = monotonicNs();
+    const qint64 begin = process::monotonicNs();
     Child peer(peerPath(), {QStringLiteral("clients"), QStringLiteral("--port"), QString::number(bench.port),
                             QStringLiteral("--count"), QString::number(clients), QStringLiteral("--batch"),
                             QString::number(batch), QStringLiteral("--interval"), QString::number(intervalMs),
@@ -575,15 +554,15 @@ void clientsCase(const char *name, int clients, int batch, int intervalMs, int s
     peer.finished(20000);
     const QJsonObject opened = QJsonDocument::fromJson(peer.line(1000)).object();
     // Every client the link listed is removed again; stop once idle for 2 s.
-    soak::waitUntil(
+    waitFor(
         [&] {
             const qint64 lastEvent = std::max({lastConnectNs, lastDisconnectNs, closingNs});
             return (linkItem->childCount() == 0 && disconnected >= connected) ||
-                   monotonicNs() - lastEvent > 2000000000;
+                   process::monotonicNs() - lastEvent > 2000000000;
         },
         600000);
     const double gap = watch.stopMs();
-    const double rss1 = soak::peakRssMB();
+    const double rss1 = process::peakRssMB();
 
     Line line;
     line.add("bench", "ethernet_receive").add("case", name).add("clients", clients).add("batch", batch);

@@ -8,6 +8,7 @@
 #include "ethernetconnect.h"
 #include "loopback.h"
 #include "probe.h"
+#include "process.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,22 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
-
 namespace {
-
-double peakRssMegabytes()
-{
-#ifdef Q_OS_UNIX
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
-#else
-    return -1.0;
-#endif
-}
 
 template <typename T> T *widget(QWidget *window, const char *name)
 {
@@ -244,6 +230,6 @@ int main(int argc, char *argv[])
                 static_cast<long long>(small ? 100000 : (total + blockSize - 1) / blockSize),
                 arrivals.complete ? "true" : "false", seconds, mb / seconds,
                 static_cast<long long>(arrivals.chunks), static_cast<long long>(gaps.longestMs()),
-                peakRssMegabytes());
+                process::peakRssMB());
     return arrivals.complete ? 0 : 1;
 }

@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     std::printf(
         "{\"bench\":\"serial_ingest\",\"mb\":%d,\"seconds\":%.3f,\"mb_per_s\":%.2f,\"peak_rss_mb\":%.1f,"
         "\"first_mb_s\":%.4f,\"last_mb_s\":%.4f,\"last_vs_first\":%.2f}\n",
-        megabytes, seconds, double(megabytes) / seconds, soak::peakRssMB(), firstMB, lastMB,
+        megabytes, seconds, double(megabytes) / seconds, process::peakRssMB(), firstMB, lastMB,
         firstMB > 0 ? lastMB / firstMB : 0.0);
     return 0;
 }

@@ -17,6 +17,8 @@
 //       opens N connections, B every MS milliseconds (non-blocking, so a full listen queue
 //       does not hold the rest back), keeps them for --stay after the last batch, prints
 //       "closing NS" and closes all at once; one JSON line.
+#include "process.h"
+
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QSocketNotifier>
@@ -45,34 +47,10 @@ namespace {
 
 constexpr int kMessage = 16;
 
-qint64 monotonicNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 void sleepUntil(qint64 ns)
 {
     const timespec t{time_t(ns / 1000000000), long(ns % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
-    }
-}
-
-void raiseOpenFilesLimit()
-{
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
     }
 }
 
@@ -160,7 +138,7 @@ public:
 
 private:
     double step;
-    qint64 start = monotonicNs();
+    qint64 start = process::monotonicNs();
 };
 
 int udpSend(const Options &options)
@@ -171,7 +149,7 @@ int udpSend(const Options &options)
         targets.push_back(loopback(port));
     char datagram[kMessage];
     long failed = 0;
-    const qint64 begin = monotonicNs();
+    const qint64 begin = process::monotonicNs();
     Pace pace(options.rate);
     for (long i = 0; i < options.count; ++i) {
         pace.wait(i);
@@ -182,7 +160,7 @@ int udpSend(const Options &options)
                 ++failed;
         }
     }
-    const double seconds = double(monotonicNs() - begin) / 1e9;
+    const double seconds = double(process::monotonicNs() - begin) / 1e9;
     std::printf("{\"sent\":%ld,\"failed\":%ld,\"seconds\":%.3f,\"rate\":%.0f}\n", options.count, failed,
                 seconds, double(options.count) / seconds);
     close(fd);
@@ -212,20 +190,20 @@ int tcpSend(const Options &options)
     char text[kMessage];
     long failed = 0;
     qint64 lastNs = 0;
-    const qint64 begin = monotonicNs();
+    const qint64 begin = process::monotonicNs();
     Pace pace(options.rate);
     for (long i = 0; i < options.count; ++i) {
         pace.wait(i);
         const bool last = i == options.count - 1;
         message(text, i, last);
         if (last)
-            lastNs = monotonicNs();
+            lastNs = process::monotonicNs();
         for (int fd : fds) {
             if (send(fd, text, kMessage, MSG_NOSIGNAL) != kMessage)
                 ++failed;
         }
     }
-    const double seconds = double(monotonicNs() - begin) / 1e9;
+    const double seconds = double(process::monotonicNs() - begin) / 1e9;
     std::printf("last %lld\n", static_cast<long long>(lastNs));
     std::fflush(stdout);
     while (std::fgets(line, sizeof line, stdin)) {
@@ -264,7 +242,7 @@ int udpReadPlain()
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     std::printf("port %d\n", boundPort(fd));
     std::fflush(stdout);
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = process::cpuSeconds();
     long received = 0;
     long long bytes = 0;
     char buffer[65536];
@@ -277,7 +255,7 @@ int udpReadPlain()
             break;
         }
     }
-    printReading(received, bytes, cpuSeconds() - cpu0);
+    printReading(received, bytes, process::cpuSeconds() - cpu0);
     return 0;
 }
 
@@ -291,7 +269,7 @@ int tcpReadPlain()
     std::printf("port %d\n", boundPort(server));
     std::fflush(stdout);
     const int fd = accept(server, nullptr, nullptr);
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = process::cpuSeconds();
     long reads = 0;
     long long bytes = 0;
     char buffer[65536];
@@ -302,7 +280,7 @@ int tcpReadPlain()
         ++reads;
         bytes += size;
     }
-    printReading(reads, bytes, cpuSeconds() - cpu0);
+    printReading(reads, bytes, process::cpuSeconds() - cpu0);
     return 0;
 }
 
@@ -314,7 +292,7 @@ int udpReadQt(int argc, char **argv)
         return 1;
     std::printf("port %u\n", unsigned(socket.localPort()));
     std::fflush(stdout);
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = process::cpuSeconds();
     long received = 0;
     long long bytes = 0;
     QObject::connect(&socket, &QUdpSocket::readyRead, &app, [&] {
@@ -334,7 +312,7 @@ int udpReadQt(int argc, char **argv)
             app.quit();
     });
     app.exec();
-    printReading(received, bytes, cpuSeconds() - cpu0);
+    printReading(received, bytes, process::cpuSeconds() - cpu0);
     return 0;
 }
 
@@ -353,7 +331,7 @@ int tcpReadQt(int argc, char **argv)
         QTcpSocket *client = server.nextPendingConnection();
         if (!client)
             return;
-        cpu0 = cpuSeconds();
+        cpu0 = process::cpuSeconds();
         server.close();
         QObject::connect(client, &QTcpSocket::readyRead, &app, [&, client] {
             ++reads;
@@ -362,17 +340,17 @@ int tcpReadQt(int argc, char **argv)
         QObject::connect(client, &QTcpSocket::disconnected, &app, &QCoreApplication::quit);
     });
     app.exec();
-    printReading(reads, bytes, cpuSeconds() - cpu0);
+    printReading(reads, bytes, process::cpuSeconds() - cpu0);
     return 0;
 }
 
 int clients(const Options &options)
 {
-    raiseOpenFilesLimit();
+    process::raiseOpenFilesLimit();
     const sockaddr_in to = loopback(options.port);
     std::vector<int> fds;
     long refused = 0;
-    const qint64 begin = monotonicNs();
+    const qint64 begin = process::monotonicNs();
     for (long opened = 0, batch = 0; opened < options.count; ++batch) {
         sleepUntil(begin + batch * qint64(options.intervalMs) * 1000000);
         for (int i = 0; i < options.batch && opened < options.count; ++i, ++opened) {
@@ -386,8 +364,8 @@ int clients(const Options &options)
             fds.push_back(fd);
         }
     }
-    const double openSeconds = double(monotonicNs() - begin) / 1e9;
-    sleepUntil(monotonicNs() + qint64(options.stayMs) * 1000000);
+    const double openSeconds = double(process::monotonicNs() - begin) / 1e9;
+    sleepUntil(process::monotonicNs() + qint64(options.stayMs) * 1000000);
     long established = 0;
     for (int fd : fds) {
         sockaddr_in peer{};
@@ -395,7 +373,7 @@ int clients(const Options &options)
         if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) == 0)
             ++established;
     }
-    std::printf("closing %lld\n", static_cast<long long>(monotonicNs()));
+    std::printf("closing %lld\n", static_cast<long long>(process::monotonicNs()));
     std::fflush(stdout);
     for (int fd : fds)
         close(fd);

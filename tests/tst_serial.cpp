@@ -5,6 +5,7 @@
 
 #include "modal.h"
 #include "probe.h"
+#include "process.h"
 #include "ptypair.h"
 #include "render.h"
 #include "sendwidget.h"
@@ -28,7 +29,6 @@
 
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 
 using P = MainWindowProbe;
 
@@ -99,14 +99,6 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
         QTest::qWait(1);
     }
     return true;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 QString lastParagraph(const Form *ui)
@@ -446,11 +438,11 @@ void TestSerial::vanishingDeviceClosesThePort()
     QVERIFY(ui->label_OpenSuccessful->isHidden());
 
     // Nothing keeps spinning on the dead descriptor.
-    const double before = cpuSeconds();
+    const double before = process::cpuSeconds();
     QElapsedTimer wall;
     wall.start();
     QTest::qWait(1000);
-    const double used = cpuSeconds() - before;
+    const double used = process::cpuSeconds() - before;
     QVERIFY2(used < 0.25, qPrintable(QStringLiteral("%1 s CPU in %2 ms").arg(used).arg(wall.elapsed())));
     QCOMPARE(P::received(*window), qint64(10));
 }

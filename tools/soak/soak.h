@@ -4,7 +4,9 @@
 #ifndef TOOLS_SOAK_SOAK_H
 #define TOOLS_SOAK_SOAK_H
 
+#include "linkkind.h"
 #include "probe.h"
+#include "process.h"
 #include "ptypair.h"
 
 #include <QAbstractButton>
@@ -23,9 +25,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <random>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace soak {
@@ -42,30 +42,15 @@ inline double rssMB()
     return double(fields.at(1).toLongLong()) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The peak resident set size so far, in MB (what a benchmark reports).
-inline double peakRssMB()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // KB on Linux
-}
-
-inline double cpuSeconds()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 // Runs the event loop until `done` holds or `timeoutMs` has passed; returns `done`. The
-// loop sleeps between events and looks at `done` every millisecond.
-template <typename F> bool waitUntil(F done, int timeoutMs)
+// loop sleeps between events and looks at `done` every `tickMs`.
+template <typename F> bool waitUntil(F done, int timeoutMs, int tickMs = 1)
 {
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
     QTimer tick;
-    tick.setInterval(1);
+    tick.setInterval(tickMs);
     QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
     tick.start();
     while (!done()) {
@@ -121,13 +106,13 @@ struct ServerLink
     quint16 port = 0;
 };
 
-// Builds a server link of the page's `kind` (0 TCP server, 2 UDP server) on a port from
+// Builds a server link of the page's `kind` on a port from
 // `freePort`, a few tries over, since another process may take a port between the pick and
 // the bind. Returns the window's only link and its port, or says why not and no link.
-template <typename FreePort> ServerLink buildServerLink(MainWindow &window, int kind, FreePort freePort)
+template <typename FreePort> ServerLink buildServerLink(MainWindow &window, LinkKind kind, FreePort freePort)
 {
     ServerLink server;
-    widget<QComboBox>(window, "comboBox_EthernetModel")->setCurrentIndex(kind);
+    widget<QComboBox>(window, "comboBox_EthernetModel")->setCurrentIndex(int(kind));
     for (int attempt = 0; attempt < 5 && MainWindowProbe::links(window).isEmpty(); ++attempt) {
         server.port = freePort();
         widget<QSpinBox>(window, "spinBox_LocalPort")->setValue(server.port);
@@ -137,7 +122,7 @@ template <typename FreePort> ServerLink buildServerLink(MainWindow &window, int 
     if (links.size() == 1)
         server.link = links.first();
     else
-        std::fprintf(stderr, "no %s server link\n", kind == 0 ? "TCP" : "UDP");
+        std::fprintf(stderr, "no %s server link\n", isTcpKind(kind) ? "TCP" : "UDP");
     return server;
 }
 

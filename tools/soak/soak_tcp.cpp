@@ -135,7 +135,7 @@ int main(int argc, char **argv)
 
     MainWindow window;
     window.show();
-    const soak::ServerLink server = soak::buildServerLink(window, 0, freeTcpPort);
+    const soak::ServerLink server = soak::buildServerLink(window, LinkKind::TcpServer, freeTcpPort);
     if (!server.link)
         return 1;
     const QTreeWidgetItem *linkItem =

@@ -100,7 +100,7 @@ int main(int argc, char **argv)
 
     MainWindow window;
     window.show();
-    const soak::ServerLink server = soak::buildServerLink(window, 2, freeUdpPort);
+    const soak::ServerLink server = soak::buildServerLink(window, LinkKind::UdpServer, freeUdpPort);
     if (!server.link)
         return 1;
     if (shown) {

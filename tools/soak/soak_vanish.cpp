@@ -63,9 +63,9 @@ int main(int argc, char **argv)
         const int closeMs = int(gone.elapsed());
         const bool buttonSaysOpen = open->text() == QString::fromUtf8("打开串口");
 
-        const double before = soak::cpuSeconds();
+        const double before = process::cpuSeconds();
         soak::spin(1000);
-        const double cpu = soak::cpuSeconds() - before;
+        const double cpu = process::cpuSeconds() - before;
         worstCpu = std::max(worstCpu, cpu);
         worstCloseMs = std::max(worstCloseMs, closeMs);
 
