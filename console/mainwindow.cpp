@@ -66,7 +66,7 @@ void MainWindow::Initialize()
         EthernetMovieTimer->stop();
     });
     // The same hold as the serial view's.
-    EthernetDisplayHold = new DisplayHold(50, this);
+    EthernetDisplayHold = new DisplayHold(ReceiveFeed::kHoldMs, this);
     connect(EthernetDisplayHold, &DisplayHold::due, this, &MainWindow::ShowHeldEthernetData);
 
     ui->groupBox_SideIp->hide();

@@ -95,6 +95,7 @@ private:
     void ShowSerialCounters();
     void RenderEthernetBuffer(const QByteArray &buffer, int mode);
     void ShowHeldEthernetData();
+    void DropHeldEthernetData();
     void DeleteEthernetLinks();
 
     qint64 SendBytes = 0;

@@ -104,17 +104,12 @@ QString EthernetConnect::Initialize_EthernetUdpServer(int LocalPort)
         return QString();
     askForLargeReceiveBuffer(UdpSocket);
     connect(UdpSocket, &QUdpSocket::readyRead, this, [this] {
-        // Everything pending, one datagram at a time: each one read, stored, reported and
-        // made the reply target in order. Left for later, datagrams would meet a full socket
-        // buffer and be lost.
-        QPointer<EthernetConnect> alive(this);
-        QByteArray datagram;
-        for (int n = 0; n < kDatagramsPerWakeUp && alive && ReadDatagram(datagram, &SideAddress, &SidePort);
-             ++n) {
+        // Each sender in turn becomes the reply target.
+        ReadPendingDatagrams(&SideAddress, &SidePort, [this](const QByteArray &datagram) {
             // Bounded like the other buffers, so a long stream cannot grow it without end.
             core::storeChunk(*ReceiveBuffer, datagram, core::TrimRule::None);
             emit EthernetReadData(Title, *ReceiveBuffer);
-        }
+        });
     });
     Title = QString::asprintf("UdpServer Port: %d", LocalPort);
     return Title;
@@ -129,18 +124,15 @@ QString EthernetConnect::Initialize_EthernetUdpClient(QString Address, int SideP
         return QString();
     askForLargeReceiveBuffer(UdpSocket);
     connect(UdpSocket, &QUdpSocket::readyRead, this, [this, Address, SidePort] {
-        QPointer<EthernetConnect> alive(this);
-        QByteArray datagram;
         QHostAddress sender;
         quint16 senderPort = 0;
-        for (int n = 0; n < kDatagramsPerWakeUp && alive && ReadDatagram(datagram, &sender, &senderPort);
-             ++n) {
+        ReadPendingDatagrams(&sender, &senderPort, [&, this](const QByteArray &datagram) {
             QMessageLogger().debug() << Address << SidePort << SideAddress.toString() << this->SidePort;
             if (sender.toString() != Address || senderPort != this->SidePort)
-                continue;
+                return;
             core::storeChunk(*ReceiveBuffer, datagram, core::TrimRule::ChunkOnly);
             emit EthernetReadData(Title, *ReceiveBuffer);
-        }
+        });
     });
     Title =
         QStringLiteral("UdpClient->") + Address + QString::asprintf(" Port: %d [%d]", SidePort, LocalPort);
@@ -208,11 +200,20 @@ void EthernetConnect::RemoveClient(const EthernetTcpSocket &client, QTimer *time
     delete buffer;
 }
 
-bool EthernetConnect::ReadDatagram(QByteArray &datagram, QHostAddress *sender, quint16 *senderPort)
+void EthernetConnect::ReadPendingDatagrams(QHostAddress *sender, quint16 *senderPort,
+                                           const std::function<void(const QByteArray &)> &take)
 {
-    const qint64 size = UdpSocket->pendingDatagramSize();
-    if (size < 0)
-        return false; // nothing (more) pending
-    datagram.resize(int(size));
-    return UdpSocket->readDatagram(datagram.data(), size, sender, senderPort) >= 0;
+    // Everything pending, one datagram at a time, each one read and handed on in order.
+    // Left for later, datagrams would meet a full socket buffer and be lost.
+    QPointer<EthernetConnect> alive(this); // a report's receiver may delete the link
+    QByteArray datagram;
+    for (int n = 0; n < kDatagramsPerWakeUp && alive; ++n) {
+        const qint64 size = UdpSocket->pendingDatagramSize();
+        if (size < 0)
+            return; // nothing (more) pending
+        datagram.resize(int(size));
+        if (UdpSocket->readDatagram(datagram.data(), size, sender, senderPort) < 0)
+            return;
+        take(datagram);
+    }
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -63,8 +65,10 @@ private:
     void ClientLeft(const EthernetTcpSocket &client);
     void RemoveClient(const EthernetTcpSocket &client, QTimer *timer);
 
-    // Both UDP kinds: reads the next pending datagram; false when none is left.
-    bool ReadDatagram(QByteArray &datagram, QHostAddress *sender, quint16 *senderPort);
+    // Both UDP kinds: reads the pending datagrams (up to one wake-up's share) one at a time,
+    // each with its sender in `sender` and `senderPort`, and hands each to `take`.
+    void ReadPendingDatagrams(QHostAddress *sender, quint16 *senderPort,
+                              const std::function<void(const QByteArray &)> &take);
 };
 
 #endif // ETHERNETCONNECT_H

@@ -290,6 +290,13 @@ void MainWindow::ShowHeldEthernetData()
     HeldEthernetBuffer.clear(); // let the link's buffer grow without a copy
 }
 
+// Forgets the held update, so that the hold's end shows nothing stale.
+void MainWindow::DropHeldEthernetData()
+{
+    EthernetDisplayHold->discard();
+    HeldEthernetBuffer.clear();
+}
+
 void MainWindow::RedisplayEthernetData()
 {
     const QTreeWidgetItem *current = ui->treeWidget_EthernetList->currentItem();
@@ -299,8 +306,7 @@ void MainWindow::RedisplayEthernetData()
         EthernetDisplayHold->flush();
         return;
     }
-    EthernetDisplayHold->discard();
-    HeldEthernetBuffer.clear();
+    DropHeldEthernetData();
     RenderEthernetBuffer(*buffer, ui->comboBox_EthernetShowMode->currentIndex());
 }
 
@@ -388,8 +394,7 @@ void MainWindow::on_pushButton_ClearEthernetData_clicked()
     for (QByteArray *buffer : buffers)
         buffer->clear();
     // What is held is that buffer before the clearing.
-    EthernetDisplayHold->discard();
-    HeldEthernetBuffer.clear();
+    DropHeldEthernetData();
     ui->plainTextEdit_Receive_Ethernet->clear();
 }
 
